@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs every dependency of the build, tests, benchmarks and fuzzers.
+# Idempotent: a second run checks and returns quickly.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+deps="$here/.deps"
+mkdir -p "$deps"
+
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libonig-dev libicu-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  python3 python3-onnx python3-numpy
+  hyperfine ca-certificates
+)
+# Node.js and npm come with the machine; install Debian's only where they are missing.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# ONNX Runtime: the shared library from the npm package, the C headers from Debian's next release.
+ort="$deps/onnxruntime"
+ort_version="1.29.0"
+if [ ! -f "$ort/lib/libonnxruntime.so.1" ] || [ "$(cat "$ort/VERSION" 2>/dev/null)" != "$ort_version" ]; then
+  tmp="$(mktemp -d)"
+  trap 'rm -rf "$tmp"' EXIT
+  mkdir -p "$ort/lib" "$ort/include"
+  (cd "$tmp" && npm pack --silent "onnxruntime-node@$ort_version" >/dev/null)
+  tar -xzf "$tmp"/onnxruntime-node-*.tgz -C "$tmp" --wildcards 'package/bin/napi-v6/linux/x64/libonnxruntime.so*'
+  so="$(ls "$tmp"/package/bin/napi-v6/linux/x64/libonnxruntime.so* | head -n1)"
+  cp "$so" "$ort/lib/libonnxruntime.so.1"
+  ln -sf libonnxruntime.so.1 "$ort/lib/libonnxruntime.so"
+
+  # Headers: fetch the -dev package with a private apt state that only knows the trixie suite.
+  mirror="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
+  [ -n "$mirror" ] || mirror="$(awk '/^deb / {print $2; exit}' /etc/apt/sources.list 2>/dev/null)"
+  mkdir -p "$tmp/apt/parts" "$tmp/apt/lists/partial" "$tmp/apt/cache/archives/partial"
+  cat > "$tmp/apt/parts/trixie.sources" <<SRC
+Types: deb
+URIs: $mirror
+Suites: trixie
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  aptopts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$tmp/apt/parts"
+           -o "Dir::State::Lists=$tmp/apt/lists" -o "Dir::Cache=$tmp/apt/cache"
+           -o Dir::State::status=/var/lib/dpkg/status -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root)
+  apt-get "${aptopts[@]}" update -qq
+  (cd "$tmp" && apt-get "${aptopts[@]}" download -qq libonnxruntime-dev)
+  dpkg -x "$tmp"/libonnxruntime-dev_*.deb "$tmp/x"
+  hdr="$(dirname "$(find "$tmp/x" -name onnxruntime_c_api.h | head -n1)")"
+  cp "$hdr"/*.h "$ort/include/"
+  echo "$ort_version" > "$ort/VERSION"
+  rm -rf "$tmp"; trap - EXIT
+fi
+echo "dependencies ready"

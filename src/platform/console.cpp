@@ -1,0 +1,107 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace talvorine {
+namespace {
+
+std::mutex& stdout_lock() {
+  static std::mutex m;
+  return m;
+}
+std::mutex& stderr_lock() {
+  static std::mutex m;
+  return m;
+}
+
+void write_all(int fd, const char* name, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      panic(std::string("failed printing to ") + name + ": " + os_error_text(err));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void write_line(int fd, const char* name, std::mutex& lock, std::string_view line) {
+  std::string buf;
+  buf.reserve(line.size() + 1);
+  buf.append(line);
+  buf += '\n';
+  std::lock_guard guard(lock);
+  write_all(fd, name, buf);
+}
+
+const char* env_text(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && is_valid_utf8(v)) ? v : nullptr;
+}
+
+}  // namespace
+
+void println(std::string_view line) { write_line(STDOUT_FILENO, "stdout", stdout_lock(), line); }
+void eprintln(std::string_view line) { write_line(STDERR_FILENO, "stderr", stderr_lock(), line); }
+
+void write_stdout(std::string_view bytes) {
+  std::lock_guard guard(stdout_lock());
+  write_all(STDOUT_FILENO, "stdout", bytes);
+}
+void write_stderr(std::string_view bytes) {
+  std::lock_guard guard(stderr_lock());
+  write_all(STDERR_FILENO, "stderr", bytes);
+}
+
+bool decide_colour(const char* clicolor_force, const char* no_color, const char* clicolor,
+                   bool stdout_is_terminal) {
+  if (clicolor_force && std::strcmp(clicolor_force, "0") != 0) return true;
+  if (no_color) return false;
+  if (clicolor && std::strcmp(clicolor, "0") == 0) return false;
+  return stdout_is_terminal;
+}
+
+bool colour_enabled() {
+  static const bool on = decide_colour(env_text("CLICOLOR_FORCE"), env_text("NO_COLOR"),
+                                       env_text("CLICOLOR"), ::isatty(STDOUT_FILENO) == 1);
+  return on;
+}
+
+std::string render_styled(const Styled& s) {
+  if (!colour_enabled() || (s.color == Color::None && !s.bold)) return std::string(s.text);
+  std::string out = "\x1b[";
+  bool first = true;
+  if (s.bold) {
+    out += '1';
+    first = false;
+  }
+  const char* code = nullptr;
+  switch (s.color) {
+    case Color::None: break;
+    case Color::Red: code = "31"; break;
+    case Color::Green: code = "32"; break;
+    case Color::Yellow: code = "33"; break;
+    case Color::Magenta: code = "35"; break;
+    case Color::Cyan: code = "36"; break;
+  }
+  if (code) {
+    if (!first) out += ';';
+    out += code;
+  }
+  out += 'm';
+  out += s.text;
+  out += "\x1b[0m";
+  return out;
+}
+
+}  // namespace talvorine

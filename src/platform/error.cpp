@@ -1,0 +1,53 @@
+#include "platform/error.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace talvorine {
+
+Error Error::context(std::string message) const {
+  std::vector<std::string> chain;
+  chain.reserve(causes_.size() + 1);
+  chain.push_back(message_);
+  chain.insert(chain.end(), causes_.begin(), causes_.end());
+  return Error(std::move(message), std::move(chain));
+}
+
+std::string Error::detailed() const {
+  std::string out = message_;
+  if (causes_.empty()) return out;
+  out += "\n\nCaused by:";
+  if (causes_.size() == 1) {
+    out += "\n    " + causes_[0];
+    return out;
+  }
+  for (std::size_t i = 0; i < causes_.size(); ++i) {
+    out += "\n    " + std::to_string(i) + ": " + causes_[i];
+  }
+  return out;
+}
+
+std::string os_error_text(int errnum) {
+  char buf[256];
+  // GNU strerror_r returns the text, which may or may not live in buf.
+  const char* text = strerror_r(errnum, buf, sizeof buf);
+  return std::string(text) + " (os error " + std::to_string(errnum) + ")";
+}
+
+void panic(std::string_view message) {
+  std::string line = "panic: ";
+  line.append(message);
+  line += '\n';
+  // Plain write: the console layer itself may be what failed.
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  std::abort();
+}
+
+}  // namespace talvorine
