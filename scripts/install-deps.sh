@@ -65,4 +65,10 @@ SRC
   echo "$ort_version" > "$ort/VERSION"
   rm -rf "$tmp"; trap - EXIT
 fi
+# Test-time material fetched from the package registries (SDKs, large fixtures): each
+# tools/setup/*.sh installs its own part idempotently under a git-ignored folder.
+for setup in "$here"/tools/setup/*.sh; do
+  [ -e "$setup" ] || continue
+  bash "$setup"
+done
 echo "dependencies ready"
