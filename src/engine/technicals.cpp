@@ -21,85 +21,118 @@ void ema_into(const double* values, std::size_t n, std::size_t period, Sink sink
   }
 }
 
-double last_ema(const std::vector<double>& c, std::size_t period) {
-  double last = 0.0;
-  ema_into(c.data(), c.size(), period, [&](double e) { last = e; });
-  return last;
-}
-
+// max(x, 0.001) that yields 0.001 for a value that is not a number.
 double nan_floor(double x) { return std::fmax(x, 0.001); }
 
-void compute_rsi(const std::vector<double>& c, TechnicalSnapshot& s) {
-  const std::size_t n = c.size();
+// One exponential average fed a value at a time, with the same arithmetic as
+// ema_into: the seed is the in-order sum of the first `period` values divided
+// by the period.
+struct EmaChain {
+  std::size_t period;
+  double k;
+  double sum = 0;
+  double e = 0;
+  std::size_t seen = 0;
+
+  explicit EmaChain(std::size_t p) : period(p), k(2.0 / (static_cast<double>(p) + 1.0)) {}
+  // Returns whether the average is defined after this value.
+  bool feed(double x) {
+    if (seen >= period) {
+      e = e + k * (x - e);
+      return true;
+    }
+    sum += x;
+    if (++seen < period) return false;
+    e = sum / static_cast<double>(period);
+    return true;
+  }
+  double value_or_zero() const { return seen >= period ? e : 0.0; }
+};
+
+// RSI, MACD and the three averages in one pass over the closes, so that the
+// independent recurrences overlap instead of running one after another.
+void compute_recurrences(const std::vector<Candle>& candles, TechnicalSnapshot& s) {
+  const std::size_t n = candles.size();
+  EmaChain ema12(12), ema26(26), signal(9), ema20(20), ema50(50), ema200(200);
+  double avg_gain = 0, avg_loss = 0;
+  double line = 0, p_line = 0, sig = 0, p_signal = 0;
+  std::size_t lines = 0, signals = 0;
+  double prev = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = candles[i].close;
+    if (i > 0) {
+      const double d = x - prev;
+      const double gain = d > 0 ? d : 0.0;
+      const double loss = d > 0 ? 0.0 : std::fabs(d);
+      if (i <= 14) {
+        avg_gain += gain;
+        avg_loss += loss;
+        if (i == 14) {
+          avg_gain /= 14.0;
+          avg_loss /= 14.0;
+        }
+      } else {
+        avg_gain = (gain + 13.0 * avg_gain) / 14.0;
+        avg_loss = (loss + 13.0 * avg_loss) / 14.0;
+      }
+    }
+    prev = x;
+    const bool fast = ema12.feed(x);
+    if (ema26.feed(x) && fast) {
+      p_line = line;
+      line = ema12.e - ema26.e;
+      ++lines;
+      if (signal.feed(line)) {
+        p_signal = sig;
+        sig = signal.e;
+        ++signals;
+      }
+    }
+    ema20.feed(x);
+    ema50.feed(x);
+    ema200.feed(x);
+  }
   if (n < 15) {
     s.rsi = 50.0;
-    return;
+  } else {
+    s.rsi = avg_loss == 0.0 ? 100.0 : 100.0 - 100.0 / (avg_gain / avg_loss + 1.0);
   }
-  double avg_gain = 0, avg_loss = 0;
-  for (std::size_t i = 1; i <= 14; ++i) {
-    double d = c[i] - c[i - 1];
-    if (d > 0) avg_gain += d; else avg_loss += std::fabs(d);
+  if (n >= 35) {
+    s.macd = line;
+    s.macd_signal = sig;
+    s.macd_histogram = s.macd - s.macd_signal;
+    if (lines < 2) p_line = 0.0;
+    if (signals < 2) p_signal = 0.0;
+    s.bullish_cross = p_line <= p_signal && s.macd_signal < s.macd;
+    s.bearish_cross = s.macd < s.macd_signal && p_signal <= p_line;
   }
-  avg_gain /= 14.0;
-  avg_loss /= 14.0;
-  for (std::size_t i = 15; i < n; ++i) {
-    double d = c[i] - c[i - 1];
-    double gain = d > 0 ? d : 0.0;
-    double loss = d > 0 ? 0.0 : std::fabs(d);
-    avg_gain = (gain + 13.0 * avg_gain) / 14.0;
-    avg_loss = (loss + 13.0 * avg_loss) / 14.0;
-  }
-  s.rsi = avg_loss == 0.0 ? 100.0 : 100.0 - 100.0 / (avg_gain / avg_loss + 1.0);
+  s.ema20 = ema20.value_or_zero();
+  s.ema50 = ema50.value_or_zero();
+  s.ema200 = ema200.value_or_zero();
 }
 
-void compute_macd(const std::vector<double>& c, TechnicalSnapshot& s) {
-  const std::size_t n = c.size();
-  if (n < 35) return;
-  // ema12[i + 14] and ema26[i] both belong to closing bar i + 25.
-  std::vector<double> ema12;
-  ema12.reserve(n);
-  ema_into(c.data(), n, 12, [&](double e) { ema12.push_back(e); });
-  std::vector<double> line;
-  line.reserve(n);
-  std::size_t i = 0;
-  ema_into(c.data(), n, 26, [&](double e) { line.push_back(ema12[i++ + 14] - e); });
-  double last_signal = 0, prev_signal = 0;
-  std::size_t signals = 0;
-  ema_into(line.data(), line.size(), 9, [&](double e) {
-    prev_signal = last_signal;
-    last_signal = e;
-    ++signals;
-  });
-  s.macd = line.back();
-  s.macd_signal = last_signal;
-  s.macd_histogram = s.macd - s.macd_signal;
-  const double p_line = line.size() >= 2 ? line[line.size() - 2] : 0.0;
-  const double p_signal = signals >= 2 ? prev_signal : 0.0;
-  s.bullish_cross = p_line <= p_signal && s.macd_signal < s.macd;
-  s.bearish_cross = s.macd < s.macd_signal && p_signal <= p_line;
-}
-
-void compute_bollinger(const std::vector<double>& c, TechnicalSnapshot& s) {
-  const std::size_t n = c.size();
+void compute_bollinger(const std::vector<Candle>& candles, TechnicalSnapshot& s) {
+  const std::size_t n = candles.size();
+  auto c = [&](std::size_t i) { return candles[i].close; };
   if (n < 20) {
-    s.bb_middle = n == 0 ? 100.0 : c.back();
+    s.bb_middle = n == 0 ? 100.0 : c(n - 1);
     s.bb_upper = 1.05 * s.bb_middle;
     s.bb_lower = 0.95 * s.bb_middle;
     s.bb_bandwidth_pct = 10.0;
     return;
   }
   double sum = 0;
-  for (std::size_t i = n - 20; i < n; ++i) sum += c[i];
+  for (std::size_t i = n - 20; i < n; ++i) sum += c(i);
   const double middle = sum / 20.0;
   double sq = 0;
-  for (std::size_t i = n - 20; i < n; ++i) sq += (c[i] - middle) * (c[i] - middle);
+  for (std::size_t i = n - 20; i < n; ++i) sq += (c(i) - middle) * (c(i) - middle);
   const double sd = std::sqrt(sq / 20.0);
   s.bb_middle = middle;
   s.bb_upper = middle + 2.0 * sd;
   s.bb_lower = middle - 2.0 * sd;
   s.bb_bandwidth_pct = middle > 0 ? (s.bb_upper - s.bb_lower) / middle * 100.0 : 0.0;
   s.squeeze = s.bb_bandwidth_pct < 5.0;
-  s.breakout = c.back() > s.bb_upper || c.back() < s.bb_lower;
+  s.breakout = c(n - 1) > s.bb_upper || c(n - 1) < s.bb_lower;
 }
 
 void detect_patterns(const std::vector<Candle>& candles, TechnicalSnapshot& s) {
@@ -198,20 +231,12 @@ std::vector<double> ema(const std::vector<double>& values, std::size_t period) {
 }
 
 TechnicalSnapshot compute_technical_snapshot(const std::vector<Candle>& candles) {
-  std::vector<double> closes;
-  closes.reserve(candles.size());
-  for (const Candle& c : candles) closes.push_back(c.close);
-
   TechnicalSnapshot s;
-  compute_rsi(closes, s);
-  compute_macd(closes, s);
-  compute_bollinger(closes, s);
-  s.ema20 = last_ema(closes, 20);
-  s.ema50 = last_ema(closes, 50);
-  s.ema200 = last_ema(closes, 200);
+  compute_recurrences(candles, s);
+  compute_bollinger(candles, s);
   s.golden_cross = 0 < s.ema200 && s.ema200 < s.ema50;
   detect_patterns(candles, s);
-  s.technical_score = technical_score(s, closes.empty() ? 0.0 : closes.back());
+  s.technical_score = technical_score(s, candles.empty() ? 0.0 : candles.back().close);
   return s;
 }
 
