@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,11 +90,14 @@ TEST(Format, TemplatePlaceholders) {
   EXPECT_EQ(fmt("no placeholders"), "no placeholders");
 }
 
+// Substring matchers, not regular expressions: gtest's POSIX regex matcher
+// deadlocks under AddressSanitizer's regexec interceptor.
 TEST(FormatDeathTest, MismatchedTemplatePanics) {
-  EXPECT_DEATH(fmt("{} {}", 1), "more placeholders than arguments");
-  EXPECT_DEATH(fmt("{}", 1, 2), "more arguments than placeholders");
-  EXPECT_DEATH(fmt("{:.2}", "text"), "needs a number");
-  EXPECT_DEATH(fmt("{:x}", 1), "unsupported placeholder");
+  using ::testing::HasSubstr;
+  EXPECT_DEATH(fmt("{} {}", 1), HasSubstr("more placeholders than arguments"));
+  EXPECT_DEATH(fmt("{}", 1, 2), HasSubstr("more arguments than placeholders"));
+  EXPECT_DEATH(fmt("{:.2}", "text"), HasSubstr("needs a number"));
+  EXPECT_DEATH(fmt("{:x}", 1), HasSubstr("unsupported placeholder"));
 }
 
 }  // namespace
