@@ -39,6 +39,12 @@ inline constexpr int kMaxRequestDepth = 128;
 // a number outside the 64-bit float range or nesting beyond kMaxRequestDepth.
 std::optional<JsonRpcRequest> parse_request(std::string_view line);
 
+// Compact JSON text as nlohmann's dump() writes it (keys ascending, numbers
+// keeping their kind, only '"', '\\' and control characters escaped, other
+// text as is), without its per-call set-up: the server's hot path.
+void append_json(std::string& out, const Json& value);
+void append_json_string(std::string& out, std::string_view text);
+
 // Appends the response as compact JSON (members jsonrpc, id, result, error in
 // that order; absent result or error left out; an absent id written as null).
 void append_response(std::string& out, const JsonRpcResponse& response);

@@ -72,6 +72,13 @@ std::optional<std::string_view> LineReader::next() {
   }
 }
 
+bool LineReader::line_ready() {
+  char* base = buf_.get();
+  if (std::memchr(base + scan_, '\n', end_ - scan_)) return true;
+  scan_ = end_;
+  return false;
+}
+
 // Checks and drops what has been read of an overlong line, keeping only an
 // unfinished UTF-8 sequence at its end for the next check.
 void LineReader::discard_overlong_part() {

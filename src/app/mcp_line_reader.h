@@ -23,6 +23,10 @@ class LineReader {
   // stays valid until the next call.
   std::optional<std::string_view> next();
 
+  // Whether the next line (or a line feed ending an overlong one) is already
+  // buffered, so that next() will not wait for input.
+  bool line_ready();
+
  private:
   void discard_overlong_part();
   void make_room();

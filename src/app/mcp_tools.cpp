@@ -143,7 +143,7 @@ std::string tool_text(const std::optional<Json>& params) {
     std::string_view argument = text_or(member(arguments, kTools[i].argument), kDefaultArgument);
     const PrettyTemplate& t = pretty_template(i);
     std::string text = t.prefix;
-    text += Json(std::string(argument)).dump();
+    append_json_string(text, argument);
     text += t.suffix;
     return text;
   }
