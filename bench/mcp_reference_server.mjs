@@ -1,5 +1,6 @@
 // The MCP TypeScript SDK's own stdio server answering the same five tools with
-// the same fixed results: the point of comparison for mcp_throughput.mjs.
+// the same fixed results: the point of comparison for bench_mcp_stdio
+// (TALVORINE_MCP_SERVER="node bench/mcp_reference_server.mjs").
 // Needs the SDK installed by tools/setup/mcp_sdk.sh.
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';

@@ -31,12 +31,13 @@ struct JsonRpcResponse {
 // Containers nested deeper than this make a request line unparsable.
 inline constexpr int kMaxRequestDepth = 128;
 
-// Parses one line (already valid UTF-8, line end optional) as a request in
+// Parses one line (a trailing line end is JSON whitespace) as a request in
 // object form {"jsonrpc","id","method","params"} or as the four-element
 // array [jsonrpc, id, method, params]. Empty when the line is not a request:
 // malformed JSON, anything but JSON whitespace after the value, a missing or
 // repeated member, "jsonrpc" or "method" not a string, a wrong array length,
-// a number outside the 64-bit float range or nesting beyond kMaxRequestDepth.
+// a number outside the 64-bit float range, a string that is not UTF-8 or
+// nesting beyond kMaxRequestDepth.
 std::optional<JsonRpcRequest> parse_request(std::string_view line);
 
 // Compact JSON text as nlohmann's dump() writes it (keys ascending, numbers

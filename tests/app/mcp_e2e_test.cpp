@@ -54,7 +54,7 @@ TEST(McpServerBinary, OverlongLineIsSkippedAndServingGoesOn) {
       "\n";
   // A valid request padded with blanks past 16 MiB is skipped; at 16 MiB it is served.
   std::string padded = request + std::string((16u << 20) + 1 - request.size(), ' ');
-  RunResult r = serve(padded + "\n" + padded.substr(1) + "\n" + request + "\n");
+  RunResult r = serve(padded + "\n" + padded.substr(0, padded.size() - 1) + "\n" + request + "\n");
   EXPECT_EQ(r.out, answer + answer);
   EXPECT_EQ(r.err, kStartLine);
   EXPECT_EQ(r.exit_code, 0);

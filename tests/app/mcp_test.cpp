@@ -77,6 +77,7 @@ TEST(McpRequestLine, LinesThatAreNotRequestsGetNoAnswer) {
       "{\"jsonrpc\":\"2.0\",\"id\":\"a\tb\",\"method\":\"initialize\"}",  // raw control
       R"({"jsonrpc":"2.0","id":1,"method":"initialize"} // comment)",
       "\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}",  // byte-order mark
+      "{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"initialize\"}",  // not UTF-8
   };
   for (const char* line : cases) EXPECT_EQ(answer(line), "") << line;
 }
