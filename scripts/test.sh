@@ -24,7 +24,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== ThreadSanitizer: runtime, channels, concurrent map"
 bash scripts/build.sh build-tsan RelWithDebInfo -DTALVORINE_TSAN=ON -DTALVORINE_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -R '^(Runtime|WorkerCount|Broadcast|Bounded|ShardedMap|Tsan)'
+  -R '^(Runtime|ParseWorkerCount|SleepFor|WorkerCount|Broadcast|BoundedChannel|ShardedMap)\.'
 
 echo "== Fuzz smoke runs (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz RelWithDebInfo \
