@@ -61,12 +61,22 @@ void Truncation::apply(std::vector<Ids>& parts, std::size_t max_length) const {
     std::size_t n2 = parts[1].size();
     bool swapped = n1 > n2;
     if (swapped) std::swap(n1, n2);
-    n2 = n1 > max_length ? n1 : std::max(n1, max_length - n1);
-    if (n1 + n2 > max_length) {
+    if (n1 >= this->max_length) {
+      // Both sequences are at least as long as the configured limit: the
+      // first keeps the smaller half. This is what the reference
+      // implementation does, and the ids must match it.
       n1 = max_length / 2;
       n2 = n1 + max_length % 2;
+    } else {
+      // The shorter one is kept whole when the longer can give up enough,
+      // else both are cut and the longer keeps the odd place.
+      n2 = n1 > max_length ? n1 : std::max(n1, max_length - n1);
+      if (n1 + n2 > max_length) {
+        n1 = max_length / 2;
+        n2 = n1 + max_length % 2;
+      }
+      if (swapped) std::swap(n1, n2);
     }
-    if (swapped) std::swap(n1, n2);
     truncate(parts[0], n1, direction);
     truncate(parts[1], n2, direction);
     return;

@@ -123,12 +123,12 @@ class BertNormalizer final : public Normalizer {
   }
 
  private:
-  // General categories Cc, Cf, Cn, Co, Cs.
+  // General categories Cc, Cf, Co, Cs. Unassigned code points are kept, as
+  // the reference implementation's character tables do not list them.
   static bool is_other(char32_t c) {
     switch (u_charType(static_cast<UChar32>(c))) {
       case U_CONTROL_CHAR:
       case U_FORMAT_CHAR:
-      case U_UNASSIGNED:
       case U_PRIVATE_USE_CHAR:
       case U_SURROGATE:
         return true;
