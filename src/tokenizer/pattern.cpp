@@ -4,23 +4,23 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
-#include "tokenizer/unicode.h"
 
 namespace talvorine::tok {
 
 Pattern Pattern::from_json(const Json& def, std::string_view what) {
   if (const Json* s = def.find("String")) return literal(s->as_string(what));
-  if (const Json* r = def.find("Regex")) {
-    Pattern p;
-    try {
-      p.regex_ = std::make_shared<const Regex>(
-          Regex::compile(r->as_string(what), RegexSyntax::Oniguruma));
-    } catch (const Error& e) {
-      throw Error(fmt("{}: invalid regular expression: {}", what, e.message()));
-    }
-    return p;
-  }
+  if (const Json* r = def.find("Regex")) return regex(r->as_string(what), what);
   throw Error(fmt("{}: pattern must be {{\"String\": ...}} or {{\"Regex\": ...}}", what));
+}
+
+Pattern Pattern::regex(std::string_view expression, std::string_view what) {
+  Pattern p;
+  try {
+    p.regex_ = std::make_shared<const Regex>(Regex::compile(expression, RegexSyntax::Oniguruma));
+  } catch (const Error& e) {
+    throw Error(fmt("{}: invalid regular expression: {}", what, e.message()));
+  }
+  return p;
 }
 
 Pattern Pattern::literal(std::string text) {
@@ -32,22 +32,9 @@ Pattern Pattern::literal(std::string text) {
 std::vector<std::pair<std::size_t, std::size_t>> Pattern::matches(std::string_view text) const {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (regex_) {
-    // An empty match right where the previous match ended is skipped and the
-    // search moves on by one character.
-    std::size_t from = 0;
-    std::optional<std::size_t> last_match_end;
-    while (from <= text.size()) {
-      std::optional<Captures> m = regex_->find(text, from);
-      if (!m) break;
-      std::size_t start = m->start(), end = m->end();
-      if (start == end && last_match_end == end) {
-        from += from < text.size() ? utf8_length(static_cast<unsigned char>(text[from])) : 1;
-        continue;
-      }
-      out.emplace_back(start, end);
-      from = end;
-      last_match_end = end;
-    }
+    // find_all skips an empty match right where the previous match ended,
+    // as the reference implementation's matcher does.
+    for (const Captures& c : regex_->find_all(text)) out.emplace_back(c.start(), c.end());
     return out;
   }
   if (literal_.empty()) return out;

@@ -26,6 +26,8 @@ class Pattern {
  public:
   static Pattern from_json(const Json& def, std::string_view what);
   static Pattern literal(std::string text);
+  // Throws talvorine::Error when the expression does not compile.
+  static Pattern regex(std::string_view expression, std::string_view what);
 
   // Segments covering the whole text in order; empty text gives one empty non-match.
   std::vector<Segment> segments(std::string_view text) const;

@@ -36,9 +36,9 @@ class ByteLevel final : public PreTokenizer {
  public:
   ByteLevel(bool add_prefix_space, bool use_regex) : add_prefix_space_(add_prefix_space) {
     if (use_regex) {
-      regex_ = std::make_unique<Pattern>(Pattern::from_json(
-          Json::parse(R"({"Regex": "'s|'t|'re|'ve|'m|'ll|'d| ?\\p{L}+| ?\\p{N}+| ?[^\\s\\p{L}\\p{N}]+|\\s+(?!\\S)|\\s+"})"),
-          "ByteLevel"));
+      // The GPT-2 word pattern: contractions, letters, digits, other symbols, blanks.
+      regex_ = std::make_unique<Pattern>(Pattern::regex(
+          R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)", "ByteLevel"));
     }
   }
   void pre_tokenize(std::vector<Piece>& pieces) const override {

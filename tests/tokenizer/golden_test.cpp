@@ -101,6 +101,17 @@ TEST(TokenizerGolden, Qwen) {
   compare(Tokenizer::from_file(path), "qwen3");
 }
 
+// The Qwen vocabulary behind the GPT-2 pre-tokenizer: ByteLevel with its own
+// word pattern and a prefix space, in place of Split + ByteLevel.
+TEST(TokenizerGolden, ByteLevelWordPattern) {
+  std::string path = std::string(TALVORINE_FIXTURE_DIR) + "/external/qwen3/tokenizer.json";
+  ASSERT_TRUE(std::filesystem::exists(path)) << "run tools/setup/qwen_tokenizer.sh (scripts/install-deps.sh)";
+  std::ifstream in(path, std::ios::binary);
+  auto def = nlohmann::json::parse(in);
+  def["pre_tokenizer"] = {{"type", "ByteLevel"}, {"add_prefix_space", true}, {"trim_offsets", true}, {"use_regex", true}};
+  compare(Tokenizer::from_json(def.dump()), "qwen3_gpt2_pretokenizer");
+}
+
 TEST(TokenizerGolden, XlmRobertaUnigram) {
   compare(Tokenizer::from_file(fixture("xlmr_unigram.json")), "xlmr_unigram");
 }

@@ -2,7 +2,7 @@
 // `tokenizers` npm package, installed by tools/tokenizer/oracle.sh into a
 // git-ignored folder). Development-time only: CI reads the committed goldens.
 //
-// usage: node tools/tokenizer/make_goldens.mjs NAME TOKENIZER_JSON [--pairs N] [--decode-all | --decode-sample]
+// usage: node tools/tokenizer/make_goldens.mjs NAME TOKENIZER_JSON [--pairs N] [--every K] [--decode-all]
 // writes tests/golden/tokenizer/NAME.jsonl: one line per corpus string
 //   {"i": index, "ids": [...], "mask": [...] (only when it has a 0)} or {"i": index, "error": true}
 // then one line per pair {"pair": [i, i+1], ...} and one per decoded id {"decode": id, "text": "..."}.
@@ -18,6 +18,7 @@ const { Tokenizer } = require("tokenizers");
 
 const [name, file, ...rest] = process.argv.slice(2);
 const pairs = rest.includes("--pairs") ? Number(rest[rest.indexOf("--pairs") + 1]) : 0;
+const every = rest.includes("--every") ? Number(rest[rest.indexOf("--every") + 1]) : 1;
 const tok = Tokenizer.fromFile(path.resolve(file));
 const corpus = fs.readFileSync(path.join(root, "tests/fixtures/tokenizer/corpus.jsonl"), "utf8")
   .split("\n").filter((l) => l.length > 0).map((l) => JSON.parse(l));
@@ -31,7 +32,7 @@ function line(head, enc) {
 }
 
 const out = [];
-for (let i = 0; i < corpus.length; i++) {
+for (let i = 0; i < corpus.length; i += every) {
   try {
     out.push(line({ i }, await tok.encode(corpus[i])));
   } catch (e) {
@@ -49,7 +50,7 @@ const size = tok.getVocabSize(true);
 let ids = [];
 if (rest.includes("--decode-all")) {
   for (let id = 0; id < size + 3; id++) ids.push(id);
-} else {
+} else if (!rest.includes("--no-decode")) {
   for (let id = 0; id < 512; id++) ids.push(id);
   for (let id = 512; id < size; id += 61) ids.push(id);
   for (let id = Math.max(0, size - 40); id < size + 3; id++) ids.push(id);
