@@ -1,7 +1,5 @@
 #include "engine/concall.h"
 
-#include <cmath>
-
 #include "platform/console.h"
 
 namespace talvorine {
