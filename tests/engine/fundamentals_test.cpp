@@ -4,20 +4,13 @@
 
 #include <functional>
 
-#include "engine/seed_data.h"
+#include "seeded.h"
 
 namespace talvorine {
 namespace {
 
-StockRecord seeded(std::string_view symbol) {
-  for (const SeedStock& s : SEED_STOCKS) {
-    if (s.symbol == symbol) return expand_seed_stock(s);
-  }
-  throw std::runtime_error("no seed");
-}
-
 TEST(FundamentalRatios, SeededWorkedExamples) {
-  const auto dixon = compute_fundamental_ratios(seeded("DIXON"));
+  const auto dixon = compute_fundamental_ratios(seeded_record("DIXON"));
   ASSERT_TRUE(dixon.has_value());
   EXPECT_NEAR(dixon->roce_pct, 3.0499, 5e-5);
   EXPECT_NEAR(dixon->debt_to_equity, 0.01123, 5e-6);
@@ -28,7 +21,7 @@ TEST(FundamentalRatios, SeededWorkedExamples) {
   EXPECT_NEAR(dixon->interest_coverage, 39.22, 5e-3);
   EXPECT_FLOAT_EQ(dixon->health_score, 5.3F);
 
-  const auto tcs = compute_fundamental_ratios(seeded("TCS"));
+  const auto tcs = compute_fundamental_ratios(seeded_record("TCS"));
   ASSERT_TRUE(tcs.has_value());
   EXPECT_EQ(tcs->interest_coverage, 99.0);
   EXPECT_EQ(tcs->debt_to_equity, 0.0);
@@ -36,11 +29,11 @@ TEST(FundamentalRatios, SeededWorkedExamples) {
 }
 
 TEST(FundamentalRatios, AbsentWithoutIncomeOrBalanceRows) {
-  StockRecord no_income = seeded("DIXON");
+  StockRecord no_income = seeded_record("DIXON");
   no_income.income_statements.clear();
   EXPECT_FALSE(compute_fundamental_ratios(no_income).has_value());
 
-  StockRecord no_balance = seeded("DIXON");
+  StockRecord no_balance = seeded_record("DIXON");
   no_balance.balance_sheets.clear();
   EXPECT_FALSE(compute_fundamental_ratios(no_balance).has_value());
 }

@@ -2,24 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 
 #include "engine/analysis_engine.h"
+#include "seeded.h"
 
 namespace talvorine {
 namespace {
 
-const SeedStock& seed(std::string_view symbol) {
-  auto it = std::find_if(SEED_STOCKS.begin(), SEED_STOCKS.end(),
-                         [&](const SeedStock& s) { return s.symbol == symbol; });
-  if (it == SEED_STOCKS.end()) throw std::runtime_error("no seed " + std::string(symbol));
-  return *it;
-}
-
 TEST(SeedExpansion, DixonDerivedRows) {
-  const StockRecord r = expand_seed_stock(seed("DIXON"));
+  const StockRecord r = expand_seed_stock(seed_row("DIXON"));
   ASSERT_EQ(r.income_statements.size(), 1U);
   ASSERT_EQ(r.balance_sheets.size(), 1U);
   ASSERT_EQ(r.cash_flows.size(), 1U);
@@ -61,7 +54,7 @@ TEST(SeedExpansion, DixonDerivedRows) {
 
 TEST(SeedExpansion, DebtFreeSeedsHaveNoInterest) {
   for (std::string_view symbol : {"TCS", "INFY", "BEL", "HAL", "TATAELXSI", "ZOMATO", "ITC"}) {
-    const SeedStock& s = seed(symbol);
+    const SeedStock& s = seed_row(symbol);
     const IncomeStatement inc = expand_seed_stock(s).income_statements[0];
     EXPECT_EQ(inc.interest_cr, 0.0) << symbol;
     EXPECT_EQ(inc.pbt_cr, s.ebitda_cr * 0.88) << symbol;
@@ -69,13 +62,13 @@ TEST(SeedExpansion, DebtFreeSeedsHaveNoInterest) {
 }
 
 TEST(SeedExpansion, SharesFromPriceAndNonNumericFallback) {
-  const StockRecord suzlon = expand_seed_stock(seed("SUZLON"));
+  const StockRecord suzlon = expand_seed_stock(seed_row("SUZLON"));
   EXPECT_NEAR(suzlon.balance_sheets[0].share_capital_cr, 1364.86, 5e-3);
   EXPECT_NEAR(suzlon.income_statements[0].eps, 0.4836, 5e-5);
 
   // 0 / 0 is not a number: the share count falls back to 1.0 instead of
   // spreading NaN through every derived row.
-  SeedStock odd = seed("TCS");
+  SeedStock odd = seed_row("TCS");
   odd.price = 0.0;
   odd.market_cap_cr = 0.0;
   const StockRecord r = expand_seed_stock(odd);
@@ -116,8 +109,8 @@ TEST(AnalysisEngine, SeedsAllTwentyCompanies) {
   // Spot-check the table itself against the listing.
   EXPECT_EQ(SEED_STOCKS.front().symbol, "TCS");
   EXPECT_EQ(SEED_STOCKS.back().symbol, "ITC");
-  EXPECT_EQ(seed("TRENT").company_name, "Trent Ltd (Westside & Zudio)");
-  EXPECT_EQ(seed("BHARTIARTL").ebitda_margin_pct, 52.0);
+  EXPECT_EQ(seed_row("TRENT").company_name, "Trent Ltd (Westside & Zudio)");
+  EXPECT_EQ(seed_row("BHARTIARTL").ebitda_margin_pct, 52.0);
 }
 
 TEST(StockDatabase, LookupIsExactAndInsertReplaces) {

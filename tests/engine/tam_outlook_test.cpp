@@ -4,17 +4,10 @@
 
 #include <cmath>
 
-#include "engine/seed_data.h"
+#include "seeded.h"
 
 namespace talvorine {
 namespace {
-
-StockRecord seeded(std::string_view symbol) {
-  for (const SeedStock& s : SEED_STOCKS) {
-    if (s.symbol == symbol) return expand_seed_stock(s);
-  }
-  throw std::runtime_error("no seed");
-}
 
 void expect_five_years(const SCurveProjection& p) {
   ASSERT_EQ(p.years.size(), 5U) << p.scenario;
@@ -22,7 +15,7 @@ void expect_five_years(const SCurveProjection& p) {
 }
 
 TEST(TamOutlook, DixonWorkedExample) {
-  const TamOutlook t = build_tam_outlook(seeded("DIXON"));
+  const TamOutlook t = build_tam_outlook(seeded_record("DIXON"));
   EXPECT_EQ(t.tam_cr, 2'500'000.0);
   EXPECT_NEAR(t.market_share_pct, 0.7076, 1e-12);
 
@@ -54,7 +47,7 @@ TEST(TamOutlook, DixonWorkedExample) {
 }
 
 TEST(TamOutlook, TcsWorkedExample) {
-  const TamOutlook t = build_tam_outlook(seeded("TCS"));
+  const TamOutlook t = build_tam_outlook(seeded_record("TCS"));
   EXPECT_EQ(t.tam_cr, 2'100'000.0);
   EXPECT_NEAR(t.market_share_pct, 11.47, 5e-3);
   EXPECT_NEAR(t.base.revenue_cagr_pct, 13.90, 5e-3);
@@ -113,7 +106,7 @@ TEST(TamOutlook, ScoreBands) {
 }
 
 TEST(TamOutlook, EdgeCases) {
-  StockRecord no_income = seeded("DIXON");
+  StockRecord no_income = seeded_record("DIXON");
   no_income.income_statements.clear();
   const TamOutlook a = build_tam_outlook(no_income);
   EXPECT_NEAR(a.market_share_pct, 1000.0 / 2'500'000.0 * 100.0, 1e-15);
@@ -121,14 +114,14 @@ TEST(TamOutlook, EdgeCases) {
   EXPECT_DOUBLE_EQ(y.ebitda, 0.15 * y.revenue);
   EXPECT_DOUBLE_EQ(y.pat, 0.10 * y.revenue);
 
-  StockRecord zero_revenue = seeded("DIXON");
+  StockRecord zero_revenue = seeded_record("DIXON");
   zero_revenue.income_statements[0].revenue_cr = 0.0;
   const TamOutlook b = build_tam_outlook(zero_revenue);
   EXPECT_EQ(b.market_share_pct, 0.01);
   EXPECT_EQ(b.base.revenue_cagr_pct, 0.0);
   EXPECT_FLOAT_EQ(b.tam_score, 5.0F);
 
-  StockRecord giant = seeded("DIXON");
+  StockRecord giant = seeded_record("DIXON");
   giant.income_statements[0].revenue_cr = 3'000'000.0;
   const TamOutlook c = build_tam_outlook(giant);
   EXPECT_EQ(c.market_share_pct, 95.0);
@@ -136,7 +129,7 @@ TEST(TamOutlook, EdgeCases) {
   EXPECT_EQ(c.bull.years[0].utilization_pct, 90.0);
   EXPECT_EQ(c.bear.years[0].utilization_pct, 90.0);  // 93.1 pulled down
 
-  StockRecord loss = seeded("DIXON");
+  StockRecord loss = seeded_record("DIXON");
   loss.income_statements[0].pat_cr = -100.0;
   const TamOutlook d = build_tam_outlook(loss);
   for (const SCurveProjection* p : {&d.bear, &d.base, &d.bull}) {
@@ -149,7 +142,7 @@ TEST(TamOutlook, EdgeCases) {
   }
 
   // A zero price divides by 1 and a zero market cap uses one share.
-  StockRecord no_market = seeded("DIXON");
+  StockRecord no_market = seeded_record("DIXON");
   no_market.price = 0.0;
   no_market.market_cap_cr = 0.0;
   const TamOutlook e = build_tam_outlook(no_market);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/seed_data.h"
+#include "seeded.h"
 
 namespace talvorine {
 namespace {
@@ -33,10 +33,7 @@ const std::string EARNING_DISCLAIMER =
     "or a solicitation to buy or sell securities.";
 
 TEST(ScenarioValuation, DixonWorkedExample) {
-  StockRecord dixon;
-  for (const SeedStock& s : SEED_STOCKS) {
-    if (s.symbol == "DIXON") dixon = expand_seed_stock(s);
-  }
+  const StockRecord dixon = seeded_record("DIXON");
   const auto ratios = compute_fundamental_ratios(dixon);
   const TamOutlook tam = build_tam_outlook(dixon);
   EXPECT_NEAR(projected_share_pct(tam), 5.2076, 1e-12);
