@@ -1,0 +1,40 @@
+// Libraries loaded on first use rather than at process start, so that a run
+// pays only for the heavy dependencies it actually needs.
+#pragma once
+
+#include <string>
+
+namespace talvorine {
+
+class DynamicLibrary {
+ public:
+  // Loads the first of `names` that the dynamic loader finds; throws
+  // talvorine::Error naming the libraries and the loader's message otherwise.
+  static DynamicLibrary open(std::initializer_list<const char*> names);
+
+  // The address of `name`; throws talvorine::Error when it is missing.
+  void* symbol(const char* name) const;
+  template <class F>
+  F function(const char* name) const {
+    return reinterpret_cast<F>(symbol(name));
+  }
+
+  const std::string& path() const { return path_; }
+
+  DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+    other.handle_ = nullptr;
+  }
+  DynamicLibrary& operator=(DynamicLibrary&&) = delete;
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  ~DynamicLibrary();
+
+ private:
+  DynamicLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  void* handle_;
+  std::string path_;
+};
+
+// The folder that holds the running program ("/usr/bin" for "/usr/bin/x").
+std::string executable_dir();
+
+}  // namespace talvorine
