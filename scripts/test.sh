@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test:
+#   1. the Release build and its tests,
+#   2. the Sanitize build (AddressSanitizer + UndefinedBehaviorSanitizer) and its tests,
+#   3. the concurrency tests under ThreadSanitizer,
+#   4. a short run of every fuzz target.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+jobs="${TALVORINE_JOBS:-$(nproc)}"
+fuzz_seconds="${TALVORINE_FUZZ_SECONDS:-20}"
+
+bash scripts/install-deps.sh
+
+echo "== Release build and tests"
+bash scripts/build.sh build Release
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Sanitize build (ASan + UBSan) and tests"
+bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-san --output-on-failure -j "$jobs"
+
+echo "== ThreadSanitizer: runtime, channels, concurrent map"
+bash scripts/build.sh build-tsan RelWithDebInfo -DTALVORINE_TSAN=ON -DTALVORINE_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -R '^(Runtime|WorkerCount|Broadcast|Bounded|ShardedMap|Tsan)'
+
+echo "== Fuzz smoke runs (${fuzz_seconds}s each)"
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz RelWithDebInfo \
+  -DTALVORINE_FUZZ=ON -DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF
+for fuzzer in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name="$(basename "$fuzzer")"; name="${name#fuzz_}"
+  corpus="$(mktemp -d)"
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  echo "-- $name"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+  rm -rf "$corpus"
+done
+echo "all test stages passed"
