@@ -4,6 +4,11 @@
 // Unicode-aware (?i), \s (White_Space) and \d (Nd), and without
 // multi-character case folding ((?i)ss does not match "ß"). A compiled
 // Regex is immutable and may be shared by threads.
+//
+// Oniguruma is a backtracking engine: a pattern with nested repetition can
+// take exponential time on crafted text. Each match attempt gives up after
+// Oniguruma's retry limit (10 million steps) and the search then throws;
+// patterns that run on outside input must be written to stay linear.
 #pragma once
 
 #include <cstddef>
@@ -40,12 +45,16 @@ class Regex {
   // For the system's own patterns: a pattern that does not compile panics.
   static Regex builtin(std::string_view pattern);
 
-  // Matching on text that is not valid UTF-8 finds nothing.
+  // Matching on text that is not valid UTF-8 finds nothing. A search that
+  // exceeds the engine's retry limit throws talvorine::Error.
   bool is_match(std::string_view text) const;
-  // First match starting at or after byte offset `from`.
+  // First match starting at or after byte offset `from` (moved forward to the
+  // next character boundary); the text before `from` is still seen by
+  // look-behind and \b.
   std::optional<Captures> find(std::string_view text, std::size_t from = 0) const;
   // Successive non-overlapping matches; after an empty match the search
-  // resumes one character further on.
+  // resumes one character further on, and an empty match right where the
+  // previous match ended is skipped ("a*" on "baab" gives 0..0, 1..3, 4..4).
   std::vector<Captures> find_all(std::string_view text) const;
 
   std::size_t group_count() const;  // without group 0
