@@ -1,7 +1,7 @@
 #include "app/dispatch.h"
 
 #include "app/analyze.h"
-
+#include "app/mcp_server.h"
 #include "engine/technicals.h"
 #include "platform/console.h"
 #include "platform/error.h"
@@ -31,7 +31,10 @@ void dispatch(const Cli& cli) {
     case CliCommandKind::MfOverlap: not_available("mf-overlap");
     case CliCommandKind::Technicals: run_technicals_engine(value); return;
     case CliCommandKind::Scuttlebutt: not_available("scuttlebutt");
-    case CliCommandKind::Mcp: not_available("mcp");
+    case CliCommandKind::Mcp:
+      eprintln("🚀 Talvorine Financial Quant Agent MCP Server running on stdio...");
+      run_stdio_server();
+      return;
   }
 }
 

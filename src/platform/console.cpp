@@ -23,15 +23,22 @@ std::mutex& stderr_lock() {
   return m;
 }
 
-void write_all(int fd, const char* name, std::string_view bytes) {
+// Writes every byte; returns 0, or the errno of the write that failed.
+int write_all_checked(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      panic(std::string("failed printing to ") + name + ": " + os_error_text(err));
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+void write_all(int fd, const char* name, std::string_view bytes) {
+  if (int err = write_all_checked(fd, bytes)) {
+    panic(std::string("failed printing to ") + name + ": " + os_error_text(err));
   }
 }
 
@@ -57,6 +64,10 @@ void eprintln(std::string_view line) { write_line(STDERR_FILENO, "stderr", stder
 void write_stdout(std::string_view bytes) {
   std::lock_guard guard(stdout_lock());
   write_all(STDOUT_FILENO, "stdout", bytes);
+}
+int try_write_stdout(std::string_view bytes) {
+  std::lock_guard guard(stdout_lock());
+  return write_all_checked(STDOUT_FILENO, bytes);
 }
 void write_stderr(std::string_view bytes) {
   std::lock_guard guard(stderr_lock());

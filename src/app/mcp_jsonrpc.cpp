@@ -1,0 +1,417 @@
+#include "app/mcp_jsonrpc.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text.h"
+
+namespace talvorine {
+namespace {
+
+// A strict RFC 8259 reader for one request line, building nlohmann values.
+// nlohmann's own parser costs about 2 µs per request (its lexer copies every
+// byte into an error-context buffer and looks up the locale on each parse);
+// this one does the same job in a fraction of that, and checks what a
+// request needs as it goes: member names and repeats, string types, the
+// array length, the nesting depth and the float range. Values of members
+// with other names are checked but not stored.
+class RequestParser {
+ public:
+  explicit RequestParser(std::string_view text) : p_(text.data()), end_(p_ + text.size()) {}
+
+  std::optional<JsonRpcRequest> request() {
+    JsonRpcRequest req;
+    Json id, params;
+    skip_ws();
+    if (p_ == end_) return std::nullopt;
+    depth_ = 1;
+    if (*p_ == '{') {
+      ++p_;
+      unsigned seen = 0;
+      skip_ws();
+      if (!eat('}')) {
+        do {
+          skip_ws();
+          if (!string_member(scratch_)) return std::nullopt;
+          skip_ws();
+          if (!eat(':')) return std::nullopt;
+          skip_ws();
+          unsigned bit;
+          bool ok;
+          if (scratch_ == "jsonrpc") {
+            bit = 1, ok = string_member(req.jsonrpc);
+          } else if (scratch_ == "id") {
+            bit = 2, ok = value(&id);
+          } else if (scratch_ == "method") {
+            bit = 4, ok = string_member(req.method);
+          } else if (scratch_ == "params") {
+            bit = 8, ok = value(&params);
+          } else {
+            bit = 0, ok = value(nullptr);
+          }
+          if (!ok || (seen & bit)) return std::nullopt;  // a member given twice
+          seen |= bit;
+          skip_ws();
+        } while (eat(','));
+        if (!eat('}')) return std::nullopt;
+      }
+      if ((seen & 5u) != 5u) return std::nullopt;  // jsonrpc and method are required
+    } else if (*p_ == '[') {
+      ++p_;
+      skip_ws();
+      if (!string_member(req.jsonrpc) || !next_element() || !value(&id) || !next_element() ||
+          !string_member(req.method) || !next_element() || !value(&params)) {
+        return std::nullopt;
+      }
+      skip_ws();
+      if (!eat(']')) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+    skip_ws();
+    if (p_ != end_) return std::nullopt;
+    if (!id.is_null()) req.id = std::move(id);
+    if (!params.is_null()) req.params = std::move(params);
+    return req;
+  }
+
+ private:
+  bool eat(char c) {
+    if (p_ != end_ && *p_ == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+  void skip_ws() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool next_element() {
+    skip_ws();
+    if (!eat(',')) return false;
+    skip_ws();
+    return true;
+  }
+  bool string_member(std::string& out) { return p_ != end_ && *p_ == '"' && string(out); }
+
+  // A value; stored in *out unless out is null.
+  bool value(Json* out) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return object(out);
+      case '[': return array(out);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        if (out) *out = std::move(s);
+        return true;
+      }
+      case 't': return literal("true", out, Json(true));
+      case 'f': return literal("false", out, Json(false));
+      case 'n': return literal("null", out, Json(nullptr));
+      default: return number(out);
+    }
+  }
+
+  bool literal(std::string_view word, Json* out, Json v) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
+      return false;
+    }
+    p_ += word.size();
+    if (out) *out = std::move(v);
+    return true;
+  }
+
+  bool object(Json* out) {
+    if (++depth_ > kMaxRequestDepth) return false;
+    ++p_;
+    if (out) *out = Json::object();
+    skip_ws();
+    if (!eat('}')) {
+      std::string key;
+      do {
+        skip_ws();
+        if (!string_member(key)) return false;
+        skip_ws();
+        if (!eat(':')) return false;
+        skip_ws();
+        // A repeated key inside a value keeps its last value.
+        if (!value(out ? &(*out)[key] : nullptr)) return false;
+        skip_ws();
+      } while (eat(','));
+      if (!eat('}')) return false;
+    }
+    --depth_;
+    return true;
+  }
+
+  bool array(Json* out) {
+    if (++depth_ > kMaxRequestDepth) return false;
+    ++p_;
+    if (out) *out = Json::array();
+    skip_ws();
+    if (!eat(']')) {
+      do {
+        skip_ws();
+        Json element;
+        if (!value(out ? &element : nullptr)) return false;
+        if (out) out->push_back(std::move(element));
+        skip_ws();
+      } while (eat(','));
+      if (!eat(']')) return false;
+    }
+    --depth_;
+    return true;
+  }
+
+  static int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool hex4(unsigned& out) {
+    if (end_ - p_ < 4) return false;
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      int h = hex(*p_++);
+      if (h < 0) return false;
+      out = out << 4 | static_cast<unsigned>(h);
+    }
+    return true;
+  }
+  static void append_utf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | cp >> 6);
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | cp >> 12);
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | cp >> 18);
+      out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // A string at p_ (which is '"'). Raw bytes must be UTF-8 and not control
+  // characters; escapes are decoded, a \u surrogate only as a valid pair.
+  bool string(std::string& out) {
+    out.clear();
+    ++p_;
+    for (;;) {
+      const char* run = p_;
+      bool ascii = true;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\') {
+        auto c = static_cast<unsigned char>(*p_);
+        if (c < 0x20) return false;
+        ascii &= c < 0x80;
+        ++p_;
+      }
+      if (p_ == end_) return false;
+      std::string_view raw(run, static_cast<std::size_t>(p_ - run));
+      if (!ascii && !is_valid_utf8(raw)) return false;
+      out.append(raw);
+      if (*p_++ == '"') return true;
+      if (p_ == end_) return false;
+      switch (*p_++) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          unsigned cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            unsigned low;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(out, cp);
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  // A number: integers become unsigned (from 0) or signed (below 0) 64-bit
+  // values when they fit and floats otherwise, as nlohmann does; a float
+  // beyond the 64-bit range is refused.
+  bool number(Json* out) {
+    const char* start = p_;
+    bool negative = eat('-');
+    auto digits = [this] {
+      const char* d = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      return p_ - d;
+    };
+    if (p_ == end_) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else if (digits() == 0) {
+      return false;
+    }
+    bool integral = true;
+    if (eat('.')) {
+      integral = false;
+      if (digits() == 0) return false;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integral = false;
+      ++p_;
+      if (!eat('+')) eat('-');
+      if (digits() == 0) return false;
+    }
+    if (integral) {
+      if (negative) {
+        std::int64_t v;
+        auto r = std::from_chars(start, p_, v);
+        if (r.ec == std::errc() && r.ptr == p_) {
+          if (out) *out = v;
+          return true;
+        }
+      } else {
+        std::uint64_t v;
+        auto r = std::from_chars(start, p_, v);
+        if (r.ec == std::errc() && r.ptr == p_) {
+          if (out) *out = v;
+          return true;
+        }
+      }
+    }
+    std::string text(start, p_);
+    double v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
+    if (out) *out = v;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  int depth_ = 0;        // containers open, the request's own included
+  std::string scratch_;  // member names of the request
+};
+
+}  // namespace
+
+std::optional<JsonRpcRequest> parse_request(std::string_view line) {
+  return RequestParser(line).request();
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default: {
+        const char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(esc, sizeof esc);
+      }
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void append_json(std::string& out, const Json& value) {
+  char digits[24];
+  switch (value.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        append_json_string(out, key);
+        out += ':';
+        append_json(out, member);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& element : value) {
+        if (!first) out += ',';
+        first = false;
+        append_json(out, element);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      append_json_string(out, value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::number_integer: {
+      auto r = std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+      out.append(digits, r.ptr);
+      return;
+    }
+    case Json::value_t::number_unsigned: {
+      auto r = std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>());
+      out.append(digits, r.ptr);
+      return;
+    }
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      out += "null";
+      return;
+    case Json::value_t::number_float:
+    case Json::value_t::binary:
+      out += value.dump();  // nlohmann's own shortest float form
+      return;
+  }
+}
+
+void append_response(std::string& out, const JsonRpcResponse& response) {
+  out += R"({"jsonrpc":)";
+  append_json_string(out, response.jsonrpc);
+  out += R"(,"id":)";
+  if (response.id) {
+    append_json(out, *response.id);
+  } else {
+    out += "null";
+  }
+  if (response.result) {
+    out += R"(,"result":)";
+    append_json(out, *response.result);
+  }
+  if (response.error) {
+    out += R"(,"error":)";
+    append_json(out, *response.error);
+  }
+  out += '}';
+}
+
+}  // namespace talvorine

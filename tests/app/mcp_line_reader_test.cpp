@@ -1,0 +1,118 @@
+#include "app/mcp_line_reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace talvorine {
+namespace {
+
+// An in-memory file holding `data`, positioned at its start.
+class MemFile {
+ public:
+  explicit MemFile(const std::string& data) : fd_(memfd_create("input", MFD_CLOEXEC)) {
+    EXPECT_EQ(::write(fd_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    lseek(fd_, 0, SEEK_SET);
+  }
+  ~MemFile() { close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Every line the reader returns until the end, then whether it ended with an
+// error and that error's message.
+struct Outcome {
+  std::vector<std::string> lines;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << o.lines.size() << " lines, error \"" << o.error << "\"";
+}
+Outcome read_all(const std::string& data, std::size_t max_line = kMaxLineBytes) {
+  MemFile file(data);
+  LineReader reader(file.fd(), max_line);
+  Outcome out;
+  try {
+    while (auto line = reader.next()) out.lines.emplace_back(*line);
+    EXPECT_FALSE(reader.next());  // the end stays the end
+  } catch (const Error& e) {
+    out.error = e.message();
+  }
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
+
+TEST(McpLineReader, SplitsLinesAndStripsTheirEnds) {
+  EXPECT_EQ(read_all("a\nb\r\n\n\r\nc\r\r\n  \nlast").lines,
+            (Lines{"a", "b", "", "", "c\r", "  ", "last"}));
+  EXPECT_EQ(read_all("").lines, Lines{});
+  EXPECT_EQ(read_all("\n").lines, Lines{""});
+  EXPECT_EQ(read_all("x\r").lines, Lines{"x\r"});  // no line feed: nothing to strip
+  EXPECT_EQ(read_all("é€😀\n").lines, Lines{"é€😀"});
+}
+
+TEST(McpLineReader, LinesAcrossReadsAndBufferGrowth) {
+  std::string big(200000, 'x');
+  std::string data = "first\n" + big + "\n" + std::string(70000, 'y') + "\nend";
+  EXPECT_EQ(read_all(data).lines, (Lines{"first", big, std::string(70000, 'y'), "end"}));
+}
+
+TEST(McpLineReader, OverlongLinesAreSkippedWholly) {
+  EXPECT_EQ(read_all("12345678\n123456789\nok\n123456789", 8).lines, (Lines{"12345678", "ok"}));
+  // Longer than a read, with a two-byte character split across two reads.
+  std::string head(65533, 'x');  // the next character straddles the first read
+  std::string data = "a\n" + head + "é" + std::string(300000, 'z') + "\nnext\n";
+  EXPECT_EQ(read_all(data, 10), (Outcome{{"a", "next"}, ""}));
+  // The same at the real cap: a line of exactly 16 MiB is kept, one byte more is not.
+  std::string at_cap(kMaxLineBytes, 'k');
+  Outcome o = read_all(at_cap + "\n" + at_cap + "k\r\n" + "after");
+  ASSERT_EQ(o.lines.size(), 2u);
+  EXPECT_EQ(o.lines[0].size(), kMaxLineBytes);
+  EXPECT_EQ(o.lines[1], "after");
+}
+
+TEST(McpLineReader, InvalidUtf8EndsReading) {
+  const char* bad[] = {"\xff", "\xc3", "\xc3(", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                       "\xe2\x82", "\x80"};
+  for (const char* b : bad) {
+    EXPECT_EQ(read_all(std::string("ok\nbad ") + b + " line\nnever\n"), (Outcome{{"ok"}, kNotUtf8}))
+        << b;
+    // Also in a last line without a line feed.
+    EXPECT_EQ(read_all(std::string("ok\n") + b), (Outcome{{"ok"}, kNotUtf8})) << b;
+  }
+  // A skipped line is still checked, including a sequence cut by a read or
+  // by the end of input.
+  std::string head(65533, 'x');  // the next character straddles the first read
+  EXPECT_EQ(read_all("a\n" + head + "\xe2\x82" + "x\nb\n", 10), (Outcome{{"a"}, kNotUtf8}));
+  EXPECT_EQ(read_all("a\n" + head + "\xe2\x82", 10), (Outcome{{"a"}, kNotUtf8}));
+  EXPECT_EQ(read_all("a\n" + std::string(200000, 'x') + "\xff\nb\n", 10),
+            (Outcome{{"a"}, kNotUtf8}));
+}
+
+TEST(McpLineReader, ReadErrorIsTheSystemError) {
+  int dir = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  LineReader reader(dir);
+  try {
+    reader.next();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "Is a directory (os error 21)");
+  }
+  close(dir);
+}
+
+}  // namespace
+}  // namespace talvorine
