@@ -26,6 +26,15 @@ void BM_MasterReport(benchmark::State& state, bool with_commentary) {
 BENCHMARK_CAPTURE(BM_MasterReport, dixon_no_commentary, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MasterReport, dixon_sample_commentary, true)->Unit(benchmark::kMicrosecond);
 
+// A fresh analysis state, as every analyze run builds one.
+void BM_EngineConstruction(benchmark::State& state) {
+  for (auto _ : state) {
+    AnalysisEngine e;
+    benchmark::DoNotOptimize(&e);
+  }
+}
+BENCHMARK(BM_EngineConstruction)->Unit(benchmark::kMicrosecond);
+
 constexpr std::size_t kMegabyte = 1 << 20;
 
 // `head` once, then `fill` repeated up to 1 MB.
