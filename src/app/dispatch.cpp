@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "app/analyze.h"
 #include "app/mcp_server.h"
 #include "engine/concall.h"
 #include "engine/due_diligence.h"
@@ -25,7 +26,7 @@ void dispatch(const Cli& cli) {
   const std::string& value = cli.command->value;
   switch (cli.command->kind) {
     case CliCommandKind::Demo: not_available("demo");
-    case CliCommandKind::Analyze: not_available("analyze");
+    case CliCommandKind::Analyze: run_analyze(value); return;
     case CliCommandKind::Concall: run_concall_engine(value); return;
     case CliCommandKind::Shell: run_shell_engine(value); return;
     case CliCommandKind::Mca: run_mca_engine(value); return;
