@@ -29,12 +29,15 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 
 echo "== Fuzz smoke runs (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz RelWithDebInfo \
   -DTALVORINE_FUZZ=ON -DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF
+# The PDF fuzzer starts from the generated fixtures (all but the large benchmark file).
+/usr/bin/python3 tools/make_pdf_fixtures.py build-fuzz/corpus/pdf && rm -f build-fuzz/corpus/pdf/bench_*
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name="$(basename "$fuzzer")"; name="${name#fuzz_}"
   corpus="$(mktemp -d)"
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  [ -d "build-fuzz/corpus/$name" ] && seeds+=("build-fuzz/corpus/$name")
   echo "-- $name"
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
