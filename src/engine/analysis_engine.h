@@ -5,12 +5,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/alert_hub.h"
+#include "engine/commentary_evidence.h"
+#include "engine/fact_extractor.h"
 #include "engine/macro_policy.h"
 #include "engine/macro_policy_data.h"
+#include "engine/master_report.h"
 #include "engine/stock_database.h"
+#include "engine/technicals.h"
 
 namespace talvorine {
 
@@ -28,23 +34,39 @@ class AnalysisEngine {
   // Shared with the outlier scanner.
   const std::shared_ptr<StockDatabase>& stocks() const { return stocks_; }
 
+  const FinancialRegexSet& financial_regexes() const { return financial_regexes_; }
+  const FactExtractor& fact_extractor() const { return fact_extractor_; }
+  // Subscribe here before requesting a report to receive its flash alpha card.
+  const AlertHub& alert_hub() const { return alert_hub_; }
+
   // Macro and policy impact of the engine's indicators and policy items on a
   // company in `sector`.
   MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view sector) const {
     return talvorine::assess_macro_policy(symbol, sector, policy_items_, macro_indicators_);
   }
 
+  // The 6-vector report for exactly `symbol` (case-sensitive) over `candles`
+  // (oldest first), with optional management commentary. Publishes a flash
+  // alpha card on the alert hub before returning when the company is an
+  // asymmetric policy beneficiary or an institutional blind spot. Throws
+  // talvorine::Error "Stock ticker <symbol> not found in in-memory database".
+  MasterReport generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,
+                                      std::optional<std::string_view> commentary = std::nullopt) const;
+
  private:
   std::vector<PolicyItem> policy_items_;
   MacroIndicators macro_indicators_;
   std::shared_ptr<StockDatabase> stocks_;
-  // Components that join the state in later slices, in this field order:
-  //   financial_regexes_  FinancialRegexSet, the commentary patterns (step 2)
+  FinancialRegexSet financial_regexes_;
+  // Components that join the state in later slices, at this place in field order:
   //   scraper_            CdpScraper, web page fetcher holding the optional language model (step 3)
   //   http_client_        HTTP client, 15 s timeout and a desktop browser user agent (step 4)
-  //   fact_extractor_     FactExtractor, the contract-fact patterns (step 5)
-  //   alert_hub_          AlertHub, broadcast of flash alpha cards with history (step 8)
-  //   reranker_           optional BgeRerankerAdapter, present only when attached (step 9)
+  FactExtractor fact_extractor_;
+  AlertHub alert_hub_;
+  // The cross-encoder reranker, present only when its model is attached
+  // (step 9, with the local models); while absent, commentary evidence takes
+  // the fixed fallback score.
+  std::optional<Reranker> reranker_;
 };
 
 }  // namespace talvorine
