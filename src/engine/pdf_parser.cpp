@@ -1,53 +1,10 @@
 #include "engine/pdf_parser.h"
 
-#include <climits>
-#include <memory>
-#include <mutex>
-
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
-
 #include "engine/unicode_chars.h"
 #include "platform/error.h"
+#include "platform/pdf_reader.h"
 
 namespace talvorine {
-namespace {
-
-constexpr const char* kLoadFailure = "Failed to load PDF bytes with poppler";
-
-// poppler reports its complaints only through one process-wide callback. It
-// runs on the thread doing the work, so a thread-local slot lets a load keep
-// its own last complaint; everything else poppler says is dropped.
-thread_local std::string* t_complaint = nullptr;
-
-void keep_last_complaint(const std::string& message, void*) {
-  if (t_complaint != nullptr) *t_complaint = message;
-}
-
-void silence_poppler() {
-  static std::once_flag once;
-  std::call_once(once, [] { poppler::set_debug_error_function(keep_last_complaint, nullptr); });
-}
-
-std::unique_ptr<poppler::document> load(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    throw Error(kLoadFailure, {"the document is larger than poppler can read"});
-  }
-  std::string complaint;
-  t_complaint = &complaint;
-  // load_from_raw_data reads `bytes` in place; they outlive the document here.
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  t_complaint = nullptr;
-  if (!doc) {
-    throw Error(kLoadFailure, {complaint.empty() ? "not a readable PDF document" : complaint});
-  }
-  if (doc->is_locked()) throw Error(kLoadFailure, {"the document is encrypted with a password"});
-  return doc;
-}
-
-}  // namespace
 
 std::string join_words(std::string_view text) {
   std::string out;
@@ -78,19 +35,13 @@ std::string join_words(std::string_view text) {
 }
 
 std::string extract_pdf_text(std::string_view bytes) {
-  silence_poppler();
-  const std::unique_ptr<poppler::document> doc = load(bytes);
-  std::string collected;
-  const int pages = doc->pages();
-  for (int i = 0; i < pages; ++i) {
-    const std::unique_ptr<poppler::page> page(doc->create_page(i));
-    if (!page) continue;  // a page that cannot be read is skipped, nothing appended
-    const poppler::byte_array utf8 =
-        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-    collected.append(utf8.begin(), utf8.end());
-    collected.push_back('\n');
+  std::string pages;
+  try {
+    pages = read_pdf_page_texts(bytes);
+  } catch (const Error& e) {
+    throw e.context("Failed to load PDF bytes with poppler");
   }
-  return join_words(collected);
+  return join_words(pages);
 }
 
 }  // namespace talvorine
