@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/demo.h"
 #include "engine/filing_stream.h"
 #include "engine/pdf_parser.h"
 
@@ -17,14 +18,7 @@ namespace {
 void BM_IngestFilingWithoutPdf(benchmark::State& state) {
   const FilingStreamWorker worker;
   auto subscription = worker.subscribe();
-  ExchangeFiling filing;
-  filing.filing_id = "BSE_LODR_20241018_982";
-  filing.exchange = "BSE";
-  filing.symbol = "DIXON";
-  filing.company = "Dixon Technologies (India) Ltd";
-  filing.headline =
-      "Dixon bags contract valued at Rs 2,400 crore for electronic hardware manufacturing executable in 24 months";
-  filing.attachment_url = "https://www.bseindia.com/xml-data/corpfiling/AttachLive/sample.pdf";
+  const ExchangeFiling filing = sample_exchange_filing();
   for (auto _ : state) {
     benchmark::DoNotOptimize(worker.ingest_filing(filing));
     benchmark::DoNotOptimize(subscription.try_recv());

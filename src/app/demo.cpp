@@ -7,7 +7,6 @@
 #include "engine/analysis_engine.h"
 #include "engine/concall.h"
 #include "engine/due_diligence.h"
-#include "engine/filing_stream.h"
 #include "engine/fixed_sample_engines.h"
 #include "engine/insider_tracker.h"
 #include "engine/mf_overlap.h"
@@ -28,14 +27,7 @@ const std::string_view SAMPLE_MANAGEMENT_COMMENTARY =
     "        Promoter pledged shares remain 0.0% of total equity.\n"
     "    ";
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr std::string_view RULE_LINE =
-    "================================================================================";
-
-ExchangeFiling sample_filing() {
+ExchangeFiling sample_exchange_filing() {
   ExchangeFiling filing;
   filing.filing_id = "BSE_LODR_20241018_982";
   filing.exchange = "BSE";
@@ -49,6 +41,13 @@ ExchangeFiling sample_filing() {
                             .count();
   return filing;
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view RULE_LINE =
+    "================================================================================";
 
 // Time since `started`, zero if the clock went backwards.
 std::chrono::nanoseconds elapsed_since(Clock::time_point started) {
@@ -110,7 +109,7 @@ void run_demo() {
   println("\n[2] Testing High-Throughput In-Memory Exchange Filing Stream Worker...");
   const FilingStreamWorker filing_worker;
   BroadcastReceiver<TriagedFiling> filing_subscription = filing_worker.subscribe();
-  ExchangeFiling filing = sample_filing();
+  ExchangeFiling filing = sample_exchange_filing();
   auto started = Clock::now();
   if (const std::optional<TriagedFiling> triaged = filing_worker.ingest_filing(std::move(filing))) {
     printfmt(">>> In-Memory Filing Ingested & Triaged in {} (< 5ms) <<<", duration_form(elapsed_since(started)));

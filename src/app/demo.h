@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/filing_stream.h"
+
 namespace talvorine {
 
 inline constexpr std::string_view DEMO_SYMBOL = "DIXON";
@@ -17,6 +19,9 @@ inline constexpr std::chrono::milliseconds SCANNER_WAIT{600};
 
 // The management commentary handed to the master report (never printed).
 extern const std::string_view SAMPLE_MANAGEMENT_COMMENTARY;
+
+// The sample filing of step [2], stamped with the current time.
+ExchangeFiling sample_exchange_filing();
 
 // Runs the six steps on the current runtime. Throws talvorine::Error when the
 // master report fails; everything printed before stays printed.

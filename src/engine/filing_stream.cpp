@@ -1,10 +1,9 @@
 #include "engine/filing_stream.h"
 
 #include <array>
-#include <charconv>
 #include <chrono>
-#include <limits>
 
+#include "engine/grouped_number.h"
 #include "engine/pdf_parser.h"
 #include "engine/unicode_chars.h"
 #include "platform/error.h"
@@ -58,25 +57,6 @@ std::string first_chars(std::string_view text, std::size_t max_chars) {
   return std::string(text);
 }
 
-// Parses the digits of an amount with its grouping commas removed.
-std::optional<double> parse_amount(std::string_view number) {
-  std::string digits;
-  digits.reserve(number.size());
-  for (char c : number) {
-    if (c != ',') digits.push_back(c);
-  }
-  double value = 0.0;
-  const char* end = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-  if (ptr != end) return std::nullopt;  // digits of another script, which the number syntax allows
-  if (ec == std::errc::result_out_of_range) {
-    // Too large for a double reads as infinity, too small as zero.
-    const bool large = digits.find_first_of("123456789") < digits.find('.');
-    return large ? std::numeric_limits<double>::infinity() : 0.0;
-  }
-  return value;
-}
-
 }  // namespace
 
 FilingClassifier::FilingClassifier() {
@@ -113,7 +93,7 @@ std::optional<double> extract_crore_amount(std::string_view text) {
   kind.reserve(text.size());
   offset.reserve(text.size() + 1);
   for (std::size_t i = 0; i < text.size();) {
-    const unicode::Decoded d = unicode::decode_at(text, i);
+    const Utf8Char d = decode_utf8_at(text, i);
     Kind k = Other;
     if (unicode::is_decimal_digit(d.cp)) k = Digit;
     else if (d.cp == ',') k = Comma;
@@ -145,7 +125,7 @@ std::optional<double> extract_crore_amount(std::string_view text) {
     std::size_t e = chain_end[s];
     if (is(e, Dot) && is(e + 1, Digit)) e = run_end[e + 1];
     const std::size_t u = past_space[e];
-    if (is(u, C) && is(u + 1, R)) return parse_amount(text.substr(offset[s], offset[e] - offset[s]));
+    if (is(u, C) && is(u + 1, R)) return parse_grouped_number(text.substr(offset[s], offset[e] - offset[s]));
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "engine/unicode_chars.h"
 #include "platform/error.h"
 #include "platform/pdf_reader.h"
+#include "platform/text.h"
 
 namespace talvorine {
 
@@ -18,7 +19,7 @@ std::string join_words(std::string_view text) {
     if (c < 0x80) {
       space = unicode::is_white_space(c);
     } else {
-      const unicode::Decoded d = unicode::decode_at(text, i);
+      const Utf8Char d = decode_utf8_at(text, i);
       len = d.len;
       space = unicode::is_white_space(d.cp);
     }

@@ -3,7 +3,8 @@
 // run when no subcommand is given.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
+#include <string_view>
 
 #include "app/demo.h"
 #include "support/process.h"
@@ -14,13 +15,23 @@ namespace {
 using testing::run;
 using testing::RunResult;
 
+// Replaces, after every `marker`, the text up to the first of `stop_chars`.
+std::string mask_after(std::string text, std::string_view marker, std::string_view stop_chars,
+                       std::string_view mask) {
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    at += marker.size();
+    const std::size_t end = text.find_first_of(stop_chars, at);
+    text.replace(at, end - at, mask);
+  }
+  return text;
+}
+
 // Replaces what differs from run to run: the two measured durations and the
 // milliseconds in the flash alpha card's id.
 std::string masked(const std::string& out) {
-  static const std::regex duration(R"((Triaged|Generated) in [0-9.]+(s|ms|µs|ns) \()");
-  static const std::regex alert_id(R"(ALPHA_DIXON_[0-9]+)");
-  return std::regex_replace(std::regex_replace(out, duration, "$1 in {duration} ("), alert_id,
-                            "ALPHA_DIXON_{ms}");
+  std::string text = mask_after(out, "Triaged in ", " ", "{duration}");
+  text = mask_after(text, "Generated in ", " ", "{duration}");
+  return mask_after(text, "ALPHA_DIXON_", " \n", "{ms}");
 }
 
 TEST(DemoE2e, MatchesGoldenWithTimesMasked) {
