@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/keyword_match.h"
+#include "engine/linear_scan.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -39,9 +40,9 @@ bool any_occurrence(std::string_view hay, std::string_view needle, Accept accept
 
 bool word_starts_at(std::string_view text, std::size_t pos) { return pos == 0 || !is_word_byte(text[pos - 1]); }
 
-std::vector<std::string> trimmed_matches(const Regex& re, std::string_view text) {
+std::vector<std::string> trimmed_matches(std::string_view text, const std::vector<Captures>& matches) {
   std::vector<std::string> out;
-  for (const Captures& c : re.find_all(text)) {
+  for (const Captures& c : matches) {
     out.emplace_back(trim(text.substr(c.start(), c.end() - c.start())));
   }
   return out;
@@ -70,28 +71,22 @@ bool pledge_is_negated(std::string_view lowered) {
   return any_occurrence(lowered, "no pledge", [&](std::size_t pos) { return word_starts_at(lowered, pos); });
 }
 
-FinancialRegexSet::FinancialRegexSet(Regex capex, Regex order_book, Regex capacity_expansion, Regex pledge)
-    : capex_(std::move(capex)),
-      order_book_(std::move(order_book)),
-      capacity_expansion_(std::move(capacity_expansion)),
-      pledge_(std::move(pledge)) {}
+FinancialRegexSet::FinancialRegexSet(Regex capacity_expansion, Regex pledge)
+    : capacity_expansion_(std::move(capacity_expansion)), pledge_(std::move(pledge)) {}
 
 FinancialRegexSet FinancialRegexSet::create() {
-  // Compiled one after another: a failure leaves the earlier ones to be released.
-  Regex capex = Regex::compile(CAPEX_PATTERN);
-  Regex order_book = Regex::compile(ORDER_BOOK_PATTERN);
+  // Compiled one after another: a failure releases the one before it.
   Regex capacity_expansion = Regex::compile(CAPACITY_EXPANSION_PATTERN);
   Regex pledge = Regex::compile(PLEDGE_PATTERN);
-  return FinancialRegexSet(std::move(capex), std::move(order_book), std::move(capacity_expansion),
-                           std::move(pledge));
+  return FinancialRegexSet(std::move(capacity_expansion), std::move(pledge));
 }
 
 CommentaryInsights FinancialRegexSet::analyze_commentary(std::string_view text, const Reranker* reranker) const {
   CommentaryInsights out;
-  out.capex_mentions = trimmed_matches(capex_, text);
-  out.order_book_mentions = trimmed_matches(order_book_, text);
-  out.capacity_mentions = trimmed_matches(capacity_expansion_, text);
-  for (std::string& mention : trimmed_matches(pledge_, text)) {
+  out.capex_mentions = trimmed_matches(text, scan_capex(text));
+  out.order_book_mentions = trimmed_matches(text, scan_order_book(text));
+  out.capacity_mentions = trimmed_matches(text, capacity_expansion_.find_all(text));
+  for (std::string& mention : trimmed_matches(text, pledge_.find_all(text))) {
     if (!pledge_is_negated(lower_label(mention))) out.pledge_mentions.push_back(std::move(mention));
   }
 

@@ -58,11 +58,13 @@ inline constexpr std::string_view PLEDGE_PATTERN =
 // as whole words, or the phrase "no pledge".
 bool pledge_is_negated(std::string_view lowered);
 
-// The four compiled commentary patterns. Immutable once built; one set may
-// serve several analyses at once.
+// The commentary patterns. Capex and order-book mentions are found by linear
+// scanners with the exact results of their patterns (engine/linear_scan.h);
+// the capacity and pledge patterns run compiled. Immutable once built; one
+// set may serve several analyses at once.
 class FinancialRegexSet {
  public:
-  // Compiles the patterns in field order; throws talvorine::Error with the
+  // Compiles the patterns; throws talvorine::Error with the
   // regular-expression engine's message for the first that fails.
   static FinancialRegexSet create();
 
@@ -72,10 +74,8 @@ class FinancialRegexSet {
   CommentaryInsights analyze_commentary(std::string_view text, const Reranker* reranker = nullptr) const;
 
  private:
-  FinancialRegexSet(Regex capex, Regex order_book, Regex capacity_expansion, Regex pledge);
+  FinancialRegexSet(Regex capacity_expansion, Regex pledge);
 
-  Regex capex_;
-  Regex order_book_;
   Regex capacity_expansion_;
   Regex pledge_;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/grouped_number.h"
+#include "engine/linear_scan.h"
 #include "engine/rounding.h"
 #include "platform/text.h"
 
@@ -38,21 +39,17 @@ std::uint32_t months_from_years(double years) {
   return static_cast<std::uint32_t>(months);
 }
 
-std::optional<std::string_view> first_group(const Regex& re, std::string_view text, std::size_t group) {
-  const std::optional<Captures> c = re.find(text);
-  if (!c) return std::nullopt;
-  return c->group(text, group);
+std::optional<std::string_view> group_of(const std::optional<Captures>& match, std::string_view text,
+                                         std::size_t group) {
+  if (!match) return std::nullopt;
+  return match->group(text, group);
 }
 
 }  // namespace
 
 FactExtractor::FactExtractor()
-    : inr_crore_value_(Regex::builtin(INR_CRORE_VALUE_PATTERN)),
-      usd_million_value_(Regex::builtin(USD_MILLION_VALUE_PATTERN)),
-      timeline_months_(Regex::builtin(TIMELINE_MONTHS_PATTERN)),
+    : timeline_months_(Regex::builtin(TIMELINE_MONTHS_PATTERN)),
       timeline_years_(Regex::builtin(TIMELINE_YEARS_PATTERN)),
-      capacity_(Regex::builtin(CAPACITY_PATTERN)),
-      counterparty_(Regex::builtin(COUNTERPARTY_PATTERN)),
       greenfield_(Regex::builtin(GREENFIELD_PATTERN)),
       brownfield_(Regex::builtin(BROWNFIELD_PATTERN)) {}
 
@@ -60,16 +57,16 @@ ContractFacts FactExtractor::extract(std::string_view text, double base_revenue_
   ContractFacts facts;
 
   // Contract value: a rupee figure wherever it stands beats a dollar figure.
-  if (auto inr = first_group(inr_crore_value_, text, 1)) {
+  if (auto inr = group_of(scan_inr_crore_value(text), text, 1)) {
     facts.contract_value_cr = parse_grouped_number(*inr);
-  } else if (auto usd = first_group(usd_million_value_, text, 1)) {
+  } else if (auto usd = group_of(scan_usd_million_value(text), text, 1)) {
     if (auto v = parse_grouped_number(*usd)) facts.contract_value_cr = usd_mn_to_inr_cr(*v);
   }
 
   // Timeline: a months figure, even one that does not parse, shuts out years.
-  if (auto months = first_group(timeline_months_, text, 1)) {
+  if (auto months = group_of(timeline_months_.find(text), text, 1)) {
     facts.timeline_months = parse_u32(*months);
-  } else if (auto years = first_group(timeline_years_, text, 1)) {
+  } else if (auto years = group_of(timeline_years_.find(text), text, 1)) {
     if (auto y = parse_grouped_number(*years)) facts.timeline_months = months_from_years(*y);
   }
 
@@ -82,7 +79,7 @@ ContractFacts FactExtractor::extract(std::string_view text, double base_revenue_
     }
   }
 
-  if (auto c = capacity_.find(text)) {
+  if (auto c = scan_capacity(text)) {
     facts.capacity = std::string(*c->group(text, 1)) + " " + to_upper(*c->group(text, 2));
   }
 
@@ -92,7 +89,7 @@ ContractFacts FactExtractor::extract(std::string_view text, double base_revenue_
     facts.project_type = ProjectType::Brownfield;
   }
 
-  if (auto party = first_group(counterparty_, text, 1)) facts.counterparty = std::string(trim(*party));
+  if (auto party = group_of(scan_counterparty(text), text, 1)) facts.counterparty = std::string(trim(*party));
 
   if (facts.annual_run_rate_cr && base_revenue_cr > 0.0) {
     facts.revenue_intensity = round1(std::fmin(*facts.annual_run_rate_cr / base_revenue_cr * 80.0, 100.0));

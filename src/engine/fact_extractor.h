@@ -52,7 +52,10 @@ inline constexpr std::string_view GREENFIELD_PATTERN =
 inline constexpr std::string_view BROWNFIELD_PATTERN =
     "(?i)brownfield|expansion\\s+at\\s+existing|debottlenecking|upgradation";
 
-// The eight compiled contract-fact patterns. Immutable once built.
+// The contract-fact patterns. The value, capacity and counterparty patterns
+// are matched by linear scanners with their exact results
+// (engine/linear_scan.h); the timeline and project-type patterns run
+// compiled. Immutable once built.
 class FactExtractor {
  public:
   // Compiles the patterns; one that does not compile is a fatal invariant violation.
@@ -63,12 +66,8 @@ class FactExtractor {
   ContractFacts extract(std::string_view text, double base_revenue_cr) const;
 
  private:
-  Regex inr_crore_value_;
-  Regex usd_million_value_;
   Regex timeline_months_;
   Regex timeline_years_;
-  Regex capacity_;
-  Regex counterparty_;
   Regex greenfield_;
   Regex brownfield_;
 };
