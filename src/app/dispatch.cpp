@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include "app/analyze.h"
+#include "app/demo.h"
 #include "app/mcp_server.h"
 #include "engine/concall.h"
 #include "engine/due_diligence.h"
@@ -13,19 +14,15 @@
 #include "platform/error.h"
 
 namespace talvorine {
-namespace {
-
-[[noreturn]] void not_available(std::string_view subcommand) {
-  throw Error(std::string(subcommand) + " is not available yet");
-}
-
-}  // namespace
 
 void dispatch(const Cli& cli) {
-  if (!cli.command) not_available("demo");
+  if (!cli.command) {
+    run_demo();
+    return;
+  }
   const std::string& value = cli.command->value;
   switch (cli.command->kind) {
-    case CliCommandKind::Demo: not_available("demo");
+    case CliCommandKind::Demo: run_demo(); return;
     case CliCommandKind::Analyze: run_analyze(value); return;
     case CliCommandKind::Concall: run_concall_engine(value); return;
     case CliCommandKind::Shell: run_shell_engine(value); return;

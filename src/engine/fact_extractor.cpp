@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/grouped_number.h"
 #include "engine/linear_scan.h"
 #include "engine/rounding.h"
 #include "platform/text.h"
@@ -20,23 +21,6 @@ std::string_view variant_name(ProjectType type) {
 }
 
 namespace {
-
-// A decimal number of ASCII digits with commas as group separators; digits
-// of other scripts (which "\d" also accepts) do not parse.
-std::optional<double> parse_amount(std::string_view digits) {
-  std::string plain;
-  plain.reserve(digits.size());
-  for (char c : digits) {
-    if (c != ',') plain.push_back(c);
-  }
-  double value = 0.0;
-  const char* end = plain.data() + plain.size();
-  auto [ptr, ec] = std::from_chars(plain.data(), end, value, std::chars_format::fixed);
-  // A number too long for a double reads as infinity, as a decimal parse does.
-  if (ec == std::errc::result_out_of_range && ptr == end) return std::numeric_limits<double>::infinity();
-  if (ec != std::errc() || ptr != end || plain.empty()) return std::nullopt;
-  return value;
-}
 
 std::optional<std::uint32_t> parse_u32(std::string_view digits) {
   std::uint32_t value = 0;
@@ -74,16 +58,16 @@ ContractFacts FactExtractor::extract(std::string_view text, double base_revenue_
 
   // Contract value: a rupee figure wherever it stands beats a dollar figure.
   if (auto inr = group_of(scan_inr_crore_value(text), text, 1)) {
-    facts.contract_value_cr = parse_amount(*inr);
+    facts.contract_value_cr = parse_grouped_number(*inr);
   } else if (auto usd = group_of(scan_usd_million_value(text), text, 1)) {
-    if (auto v = parse_amount(*usd)) facts.contract_value_cr = usd_mn_to_inr_cr(*v);
+    if (auto v = parse_grouped_number(*usd)) facts.contract_value_cr = usd_mn_to_inr_cr(*v);
   }
 
   // Timeline: a months figure, even one that does not parse, shuts out years.
   if (auto months = group_of(timeline_months_.find(text), text, 1)) {
     facts.timeline_months = parse_u32(*months);
   } else if (auto years = group_of(timeline_years_.find(text), text, 1)) {
-    if (auto y = parse_amount(*years)) facts.timeline_months = months_from_years(*y);
+    if (auto y = parse_grouped_number(*years)) facts.timeline_months = months_from_years(*y);
   }
 
   if (facts.contract_value_cr) {

@@ -1,12 +1,24 @@
 // UTF-8 validation and Unicode-aware trimming and case mapping (ICU, root locale).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace talvorine {
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The character that starts at byte `i` of `text`. A byte that does not start
+// a well-formed sequence (truncated, overlong, a surrogate, beyond U+10FFFF)
+// decodes as U+FFFD of length 1 with `valid` false, so a scan never reads
+// past the end of `text`.
+struct Utf8Char {
+  char32_t cp = 0;
+  std::size_t len = 1;
+  bool valid = true;
+};
+Utf8Char decode_utf8_at(std::string_view text, std::size_t i);
 
 // Full Unicode case mapping ("İ" lowers to "i̇", "ß" uppers to "SS", final sigma).
 // Input must be valid UTF-8.

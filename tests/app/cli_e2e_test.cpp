@@ -146,13 +146,5 @@ TEST(CliE2e, ClosedStdoutPanics) {
       << r.err;
 }
 
-TEST(CliE2e, NotYetAvailableActionsFailWithStatusOne) {
-  // Placeholder contract until each action lands: exactly one error line.
-  RunResult r = run({"analyze", "-s", "DIXON"});
-  if (r.err.find("is not available yet") == std::string::npos) GTEST_SKIP();
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Error: analyze is not available yet\n");
-}
-
 }  // namespace
 }  // namespace talvorine
