@@ -20,6 +20,9 @@ struct Utf8Char {
 };
 Utf8Char decode_utf8_at(std::string_view text, std::size_t i);
 
+// Appends the UTF-8 encoding of code point `cp` (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
 // Full Unicode case mapping ("İ" lowers to "i̇", "ß" uppers to "SS", final sigma).
 // Input must be valid UTF-8.
 std::string to_lower(std::string_view text);

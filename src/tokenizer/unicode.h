@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace talvorine::tok {
 
 // Decodes the code point at text[i] (text must be valid UTF-8) and advances i.
@@ -15,7 +17,6 @@ char32_t next_code_point(std::string_view text, std::size_t& i);
 inline std::size_t utf8_length(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
-void append_utf8(std::string& out, char32_t cp);
 
 bool is_whitespace(char32_t c);   // White_Space
 bool is_numeric(char32_t c);      // general categories Nd, Nl, No
