@@ -1,1 +1,171 @@
-namespace talvorine {}
+#include "tokenizer/tokenizer.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/error.h"
+#include "platform/format.h"
+#include "platform/text.h"
+#include "tokenizer/added_tokens.h"
+#include "tokenizer/bpe.h"
+#include "tokenizer/decoders.h"
+#include "tokenizer/json.h"
+#include "tokenizer/limits.h"
+#include "tokenizer/model.h"
+#include "tokenizer/normalizers.h"
+#include "tokenizer/post_processors.h"
+#include "tokenizer/pre_tokenizers.h"
+
+namespace talvorine {
+
+using namespace tok;
+
+struct Tokenizer::Impl {
+  std::unique_ptr<Normalizer> normalizer;
+  std::unique_ptr<PreTokenizer> pre_tokenizer;
+  std::unique_ptr<Model> model;
+  std::unique_ptr<PostProcessor> post_processor;
+  std::unique_ptr<Decoder> decoder;
+  AddedVocabulary added;
+  std::optional<Truncation> truncation;
+  std::optional<Padding> padding;
+
+  Ids encode_sequence(std::string_view text) const;
+  Encoding finish(std::vector<Ids> parts, bool add_special_tokens) const;
+};
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(fmt("cannot open {}: {}", quoted(path), os_error_text(errno)));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw Error(fmt("cannot read {}: {}", quoted(path), os_error_text(errno)));
+  return std::move(ss).str();
+}
+
+template <class T, class F>
+std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F make) {
+  const Json* def = root.find(key);
+  if (def == nullptr || def->is_null()) return nullptr;
+  return make(*def, 0);
+}
+
+}  // namespace
+
+Tokenizer Tokenizer::from_json(std::string_view json) {
+  Json root = Json::parse(json);
+  if (!root.is_object()) throw Error("tokenizer definition must be a JSON object");
+  auto impl = std::make_shared<Impl>();
+  impl->normalizer = optional_component<Normalizer>(root, "normalizer", make_normalizer);
+  impl->pre_tokenizer = optional_component<PreTokenizer>(root, "pre_tokenizer", make_pre_tokenizer);
+  impl->model = make_model(required(root, "model", "tokenizer definition"));
+  impl->post_processor = optional_component<PostProcessor>(root, "post_processor", make_post_processor);
+  impl->decoder = optional_component<Decoder>(root, "decoder", make_decoder);
+  if (const Json* added = root.find("added_tokens"); added != nullptr && !added->is_null()) {
+    impl->added.add(added_tokens_from_json(*added), *impl->model, impl->normalizer.get());
+  }
+  impl->truncation = Truncation::from_json(root.find("truncation"));
+  impl->padding = Padding::from_json(root.find("padding"));
+  return Tokenizer(std::move(impl));
+}
+
+Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(read_file(path)); }
+
+Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const std::string& merges_txt_path) {
+  auto impl = std::make_shared<Impl>();
+  impl->model = make_bpe_from_texts(read_file(vocab_json_path), read_file(merges_txt_path));
+  return Tokenizer(std::move(impl));
+}
+
+Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
+  if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
+  Ids ids;
+  std::vector<Piece> pieces;
+  for (const Span& raw : added.find(text, false)) {
+    if (raw.id) {
+      ids.push_back(*raw.id);
+      continue;
+    }
+    std::string segment(text.substr(raw.start, raw.end - raw.start));
+    if (normalizer) normalizer->normalize(segment);
+    for (const Span& span : added.find(segment, true)) {
+      if (span.id) {
+        ids.push_back(*span.id);
+        continue;
+      }
+      if (span.start == span.end) continue;
+      pieces.clear();
+      pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), raw.start == 0 && span.start == 0});
+      if (pre_tokenizer) pre_tokenizer->pre_tokenize(pieces);
+      for (const Piece& p : pieces) model->tokenize(p.text, ids);
+    }
+  }
+  return ids;
+}
+
+Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens) const {
+  bool pair = parts.size() == 2;
+  if (truncation) {
+    std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
+    // With fewer places than special tokens nothing is cut, as in the reference implementation.
+    if (added_count <= truncation->max_length) truncation->apply(parts, truncation->max_length - added_count);
+  }
+  if (post_processor) post_processor->process(parts, add_special_tokens);
+  Encoding enc;
+  for (const Ids& p : parts) enc.ids.insert(enc.ids.end(), p.begin(), p.end());
+  enc.attention_mask.assign(enc.ids.size(), 1);
+  if (padding) padding->apply(enc.ids, enc.attention_mask);
+  return enc;
+}
+
+Encoding Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
+  std::vector<Ids> parts;
+  parts.push_back(impl_->encode_sequence(text));
+  return impl_->finish(std::move(parts), add_special_tokens);
+}
+
+Encoding Tokenizer::encode_pair(std::string_view first, std::string_view second, bool add_special_tokens) const {
+  std::vector<Ids> parts;
+  parts.push_back(impl_->encode_sequence(first));
+  parts.push_back(impl_->encode_sequence(second));
+  return impl_->finish(std::move(parts), add_special_tokens);
+}
+
+std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_special_tokens) const {
+  std::vector<std::string> tokens;
+  tokens.reserve(ids.size());
+  for (std::uint32_t id : ids) {
+    const std::string* token = impl_->added.id_to_token(id);
+    if (token == nullptr) token = impl_->model->id_to_token(id);
+    if (token == nullptr) continue;
+    if (skip_special_tokens && impl_->added.is_special(*token)) continue;
+    tokens.push_back(*token);
+  }
+  if (impl_->decoder) {
+    impl_->decoder->decode_chain(tokens);
+    std::string out;
+    for (const auto& t : tokens) out += t;
+    return out;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += tokens[i];
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> Tokenizer::token_to_id(std::string_view token) const {
+  if (auto id = impl_->added.token_to_id(token)) return id;
+  return impl_->model->token_to_id(token);
+}
+
+std::optional<std::string> Tokenizer::id_to_token(std::uint32_t id) const {
+  if (const std::string* t = impl_->added.id_to_token(id)) return *t;
+  if (const std::string* t = impl_->model->id_to_token(id)) return *t;
+  return std::nullopt;
+}
+
+}  // namespace talvorine

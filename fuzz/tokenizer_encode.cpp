@@ -1,0 +1,43 @@
+// Encodes arbitrary input with each test definition (the first byte picks
+// one) and decodes the ids again.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "tokenizer/tokenizer.h"
+
+namespace {
+std::vector<talvorine::Tokenizer> load_all() {
+  std::vector<talvorine::Tokenizer> out;
+  std::string dir = TALVORINE_FUZZ_SOURCE_DIR "/tests/fixtures/";
+  for (const char* name : {"external/qwen3/tokenizer.json", "tokenizer/xlmr_unigram.json", "tokenizer/bert_wordpiece.json",
+                           "tokenizer/llama_bpe.json", "tokenizer/misc_bpe.json"}) {
+    std::ifstream in(dir + name, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out.push_back(talvorine::Tokenizer::from_json(ss.str()));
+  }
+  return out;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::vector<talvorine::Tokenizer> tokenizers = load_all();
+  if (size == 0 || tokenizers.empty()) return 0;
+  const talvorine::Tokenizer& tok = tokenizers[data[0] % tokenizers.size()];
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  try {
+    auto enc = tok.encode(text);
+    tok.decode(enc.ids);
+    std::size_t half = text.size() / 2;
+    tok.encode_pair(std::string_view(text).substr(0, half), std::string_view(text).substr(half));
+  } catch (const talvorine::Error&) {
+  }
+  return 0;
+}

@@ -1,0 +1,292 @@
+#include "tokenizer/bpe.h"
+
+#include <mutex>
+#include <queue>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/error.h"
+#include "platform/format.h"
+#include "tokenizer/unicode.h"
+
+namespace talvorine::tok {
+
+namespace {
+
+struct BpeOptions {
+  std::optional<std::string> unk_token;
+  std::string continuing_subword_prefix;
+  std::string end_of_word_suffix;
+  bool fuse_unk = false;
+  bool byte_fallback = false;
+  bool ignore_merges = false;
+};
+
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return hash_bytes(s); }
+};
+
+class Bpe final : public Model {
+ public:
+  Bpe(StringIdMap vocab, std::unordered_map<std::uint32_t, std::string> reverse,
+      const std::vector<std::pair<std::string, std::string>>& merges, BpeOptions options)
+      : vocab_(std::move(vocab)), reverse_(std::move(reverse)), options_(std::move(options)) {
+    std::size_t prefix_len = options_.continuing_subword_prefix.size();
+    merges_.reserve(merges.size());
+    for (std::size_t rank = 0; rank < merges.size(); ++rank) {
+      const auto& [a, b] = merges[rank];
+      auto a_id = vocab_.find(a);
+      if (!a_id) throw Error(fmt("BPE merge token {} is not in the vocabulary", quoted(a)));
+      auto b_id = vocab_.find(b);
+      if (!b_id) throw Error(fmt("BPE merge token {} is not in the vocabulary", quoted(b)));
+      if (b.size() < prefix_len || (prefix_len < b.size() && (static_cast<unsigned char>(b[prefix_len]) & 0xC0) == 0x80)) {
+        throw Error(fmt("BPE merge token {} is shorter than the subword prefix", quoted(b)));
+      }
+      std::string merged = a + b.substr(prefix_len);
+      auto new_id = vocab_.find(merged);
+      if (!new_id) throw Error(fmt("BPE merge token {} is not in the vocabulary", quoted(merged)));
+      merges_.insert(*a_id, *b_id, PairMap::Merge{static_cast<std::uint32_t>(rank), *new_id});
+    }
+    if (options_.unk_token) unk_id_ = vocab_.find(*options_.unk_token);
+  }
+
+  void tokenize(std::string_view word, std::vector<std::uint32_t>& ids) const override {
+    if (word.empty()) return;
+    if (options_.ignore_merges) {
+      if (auto id = vocab_.find(word)) {
+        ids.push_back(*id);
+        return;
+      }
+    }
+    if (word.size() <= kMaxCachedBytes) {
+      std::shared_lock lock(cache_mutex_);
+      auto it = cache_.find(word);
+      if (it != cache_.end()) {
+        ids.insert(ids.end(), it->second.begin(), it->second.end());
+        return;
+      }
+    }
+    std::vector<std::uint32_t> word_ids = merge_word(word);
+    ids.insert(ids.end(), word_ids.begin(), word_ids.end());
+    if (word.size() <= kMaxCachedBytes) {
+      std::unique_lock lock(cache_mutex_);
+      if (cache_.size() < kCacheCapacity) cache_.emplace(std::string(word), std::move(word_ids));
+    }
+  }
+
+  std::optional<std::uint32_t> token_to_id(std::string_view token) const override { return vocab_.find(token); }
+  const std::string* id_to_token(std::uint32_t id) const override {
+    auto it = reverse_.find(id);
+    return it == reverse_.end() ? nullptr : &it->second;
+  }
+  std::size_t vocab_size() const override { return vocab_.size(); }
+
+ private:
+  static constexpr std::size_t kCacheCapacity = 10000;
+  static constexpr std::size_t kMaxCachedBytes = 256;
+
+  struct Symbol {
+    std::uint32_t id;
+    int prev;
+    int next;
+    bool removed;
+  };
+  struct Candidate {
+    std::uint32_t rank;
+    int pos;
+    std::uint32_t new_id;
+    bool operator<(const Candidate& o) const {  // max-heap: lowest rank, then leftmost, first
+      return rank != o.rank ? rank > o.rank : pos > o.pos;
+    }
+  };
+
+  std::uint32_t unk_or_throw() const {
+    if (!unk_id_) throw Error(fmt("BPE unknown token {} is not in the vocabulary", quoted(*options_.unk_token)));
+    return *unk_id_;
+  }
+
+  std::vector<std::uint32_t> merge_word(std::string_view w) const {
+    std::vector<Symbol> symbols;
+    symbols.reserve(w.size());
+    auto add = [&](std::uint32_t id) {
+      int index = static_cast<int>(symbols.size());
+      symbols.push_back(Symbol{id, index - 1, -1, false});
+      if (index > 0) symbols[index - 1].next = index;
+    };
+    bool has_unk = false;  // an unknown token waits to be added (it may absorb more)
+    std::uint32_t pending_unk = 0;
+    std::string buf;
+    std::size_t i = 0;
+    while (i < w.size()) {
+      std::size_t start = i;
+      std::size_t len = utf8_length(static_cast<unsigned char>(w[i]));
+      i = std::min(w.size(), i + len);
+      bool first = start == 0;
+      bool last = i == w.size();
+      std::string_view piece = w.substr(start, i - start);
+      if ((!first && !options_.continuing_subword_prefix.empty()) || (last && !options_.end_of_word_suffix.empty())) {
+        buf.clear();
+        if (!first) buf += options_.continuing_subword_prefix;
+        buf += piece;
+        if (last) buf += options_.end_of_word_suffix;
+        piece = buf;
+      }
+      if (auto id = vocab_.find(piece)) {
+        if (has_unk) {
+          add(pending_unk);
+          has_unk = false;
+        }
+        add(*id);
+        continue;
+      }
+      if (options_.byte_fallback) {
+        std::vector<std::uint32_t> bytes;
+        bool all = true;
+        for (char c : piece) {
+          char code[8];
+          std::snprintf(code, sizeof code, "<0x%02X>", static_cast<unsigned char>(c));
+          auto id = vocab_.find(code);
+          if (!id) {
+            all = false;
+            break;
+          }
+          bytes.push_back(*id);
+        }
+        if (all) {
+          for (std::uint32_t id : bytes) add(id);
+          continue;
+        }
+      }
+      if (options_.unk_token) {
+        if (has_unk && options_.fuse_unk) continue;
+        if (has_unk) add(pending_unk);
+        pending_unk = unk_or_throw();
+        has_unk = true;
+      }
+    }
+    if (has_unk) add(pending_unk);
+
+    std::priority_queue<Candidate> queue;
+    for (std::size_t k = 0; k + 1 < symbols.size(); ++k) {
+      if (const auto* m = merges_.find(symbols[k].id, symbols[k + 1].id)) {
+        queue.push(Candidate{m->rank, static_cast<int>(k), m->id});
+      }
+    }
+    while (!queue.empty()) {
+      Candidate top = queue.top();
+      queue.pop();
+      Symbol& cur = symbols[static_cast<std::size_t>(top.pos)];
+      if (cur.removed || cur.next < 0) continue;
+      Symbol& right = symbols[static_cast<std::size_t>(cur.next)];
+      const auto* m = merges_.find(cur.id, right.id);
+      if (m == nullptr || m->id != top.new_id) continue;  // stale entry
+      cur.id = top.new_id;
+      right.removed = true;
+      cur.next = right.next;
+      if (right.next >= 0) symbols[static_cast<std::size_t>(right.next)].prev = top.pos;
+      if (cur.prev >= 0) {
+        if (const auto* pm = merges_.find(symbols[static_cast<std::size_t>(cur.prev)].id, cur.id)) {
+          queue.push(Candidate{pm->rank, cur.prev, pm->id});
+        }
+      }
+      if (cur.next >= 0) {
+        if (const auto* nm = merges_.find(cur.id, symbols[static_cast<std::size_t>(cur.next)].id)) {
+          queue.push(Candidate{nm->rank, top.pos, nm->id});
+        }
+      }
+    }
+    std::vector<std::uint32_t> out;
+    out.reserve(symbols.size());
+    for (const Symbol& s : symbols) {
+      if (!s.removed) out.push_back(s.id);
+    }
+    return out;
+  }
+
+  StringIdMap vocab_;
+  std::unordered_map<std::uint32_t, std::string> reverse_;
+  PairMap merges_;
+  BpeOptions options_;
+  std::optional<std::uint32_t> unk_id_;
+  mutable std::shared_mutex cache_mutex_;
+  mutable std::unordered_map<std::string, std::vector<std::uint32_t>, StringHash, std::equal_to<>> cache_;
+};
+
+std::pair<std::string, std::string> split_merge_line(std::string_view line, std::size_t number) {
+  std::size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.find(' ', space + 1) != std::string_view::npos) {
+    throw Error(fmt("BPE merges: line {} is not two tokens separated by one space", number));
+  }
+  return {std::string(line.substr(0, space)), std::string(line.substr(space + 1))};
+}
+
+std::string optional_string(const Json& def, std::string_view key) {
+  const Json* v = def.find(key);
+  return v == nullptr || v->is_null() ? std::string() : v->as_string(key);
+}
+
+}  // namespace
+
+std::unique_ptr<Model> make_bpe(const Json& def) {
+  if (const Json* d = def.find("dropout"); d != nullptr && !d->is_null()) {
+    double p = d->as_double("BPE dropout");
+    if (p < 0.0 || p > 1.0) throw Error("BPE dropout must be between 0 and 1");
+    if (p > 0.0) throw Error("unsupported BPE option: dropout (random merges)");
+  }
+  StringIdMap vocab;
+  std::unordered_map<std::uint32_t, std::string> reverse;
+  read_vocab(required(def, "vocab", "BPE"), vocab, reverse, "BPE vocab");
+  std::vector<std::pair<std::string, std::string>> merges;
+  if (const Json* m = def.find("merges"); m != nullptr && !m->is_null()) {
+    const auto& list = m->as_array("BPE merges");
+    merges.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Json& item = list[i];
+      if (item.is_string()) {
+        merges.push_back(split_merge_line(item.as_string("BPE merge"), i + 1));
+      } else {
+        const auto& pair = item.as_array("BPE merge");
+        if (pair.size() != 2) throw Error(fmt("BPE merges: entry {} is not a pair", i + 1));
+        merges.emplace_back(pair[0].as_string("BPE merge"), pair[1].as_string("BPE merge"));
+      }
+    }
+  }
+  BpeOptions options;
+  if (const Json* u = def.find("unk_token"); u != nullptr && !u->is_null()) options.unk_token = u->as_string("unk_token");
+  options.continuing_subword_prefix = optional_string(def, "continuing_subword_prefix");
+  options.end_of_word_suffix = optional_string(def, "end_of_word_suffix");
+  options.fuse_unk = bool_or(def, "fuse_unk", false);
+  options.byte_fallback = bool_or(def, "byte_fallback", false);
+  options.ignore_merges = bool_or(def, "ignore_merges", false);
+  return std::make_unique<Bpe>(std::move(vocab), std::move(reverse), merges, std::move(options));
+}
+
+std::unique_ptr<Model> make_bpe_from_texts(std::string_view vocab_json, std::string_view merges_txt) {
+  Json doc = Json::parse(vocab_json);
+  if (!doc.is_object()) throw Error("vocab.json must hold an object of token ids");
+  StringIdMap vocab;
+  std::unordered_map<std::uint32_t, std::string> reverse;
+  // Entries whose value is not a number are skipped, as the usual readers do.
+  for (const auto& [token, id] : doc.as_object("vocab.json")) {
+    if (!id.is_number()) continue;
+    std::uint32_t v = id.as_u32("vocab.json id");
+    vocab.insert(token, v);
+    reverse[v] = token;
+  }
+  std::vector<std::pair<std::string, std::string>> merges;
+  std::size_t number = 0;
+  std::size_t pos = 0;
+  while (pos < merges_txt.size()) {
+    std::size_t nl = merges_txt.find('\n', pos);
+    std::string_view line = merges_txt.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? merges_txt.size() : nl + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with("#version")) continue;
+    merges.push_back(split_merge_line(line, number));
+  }
+  return std::make_unique<Bpe>(std::move(vocab), std::move(reverse), merges, BpeOptions{});
+}
+
+}  // namespace talvorine::tok
