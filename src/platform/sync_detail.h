@@ -1,10 +1,13 @@
-// Pieces shared by the channels and the runtime: a saturating deadline and
-// the reference-counted handle that tells a channel's state when the last
-// sender or receiver goes away.
+// Pieces shared by the channels and the runtime: a saturating deadline, the
+// state every channel has, and the reference-counted handle that tells a
+// channel's state when a sender or receiver goes away.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace talvorine::detail {
@@ -22,6 +25,23 @@ inline std::chrono::steady_clock::time_point deadline_after(std::chrono::nanosec
 struct SenderRole {};
 struct ReceiverRole {};
 
+// What every channel's shared state has: its lock, the count of live senders
+// and the wait for values, woken when a value arrives or the last sender goes.
+struct ChannelCore {
+  void attach(SenderRole) {
+    std::lock_guard lock(mutex);
+    ++senders;
+  }
+  void detach(SenderRole) {
+    std::lock_guard lock(mutex);
+    if (--senders == 0) readable.notify_all();
+  }
+
+  std::mutex mutex;
+  std::condition_variable_any readable;
+  std::size_t senders = 0;
+};
+
 // A shared handle on a channel's state for one role (sender or receiver).
 // Every live handle is counted by the state through `attach(Role)` and
 // `detach(Role)`; copies count again, moves transfer, and a moved-from
@@ -29,7 +49,6 @@ struct ReceiverRole {};
 template <class State, class Role>
 class CountedHandle {
  public:
-  CountedHandle() = default;
   explicit CountedHandle(std::shared_ptr<State> state) : state_(std::move(state)) {
     if (state_) state_->attach(Role{});
   }
