@@ -115,6 +115,9 @@ def qwen_tokenizer():
         vocab[a + b] = next_id
         next_id += 1
     specials = [(151643, "<|endoftext|>"), (151644, "<|im_start|>"), (151645, "<|im_end|>")]
+    # Added tokens take their ids from the vocabulary when it holds them
+    # (otherwise they would be numbered after the vocabulary).
+    vocab.update({c: i for i, c in specials})
     return {
         "version": "1.0",
         "truncation": None,
