@@ -5,12 +5,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/cdp_scraper.h"
 #include "engine/macro_policy.h"
 #include "engine/macro_policy_data.h"
 #include "engine/stock_database.h"
+#include "models/bge_reranker_adapter.h"
 
 namespace talvorine {
 
@@ -27,6 +30,9 @@ class AnalysisEngine {
   const MacroIndicators& macro_indicators() const { return macro_indicators_; }
   // Shared with the outlier scanner.
   const std::shared_ptr<StockDatabase>& stocks() const { return stocks_; }
+  const CdpScraper& scraper() const { return *scraper_; }
+  // Present only when the reranker's model file exists and loaded.
+  const std::optional<BgeRerankerAdapter>& reranker() const { return reranker_; }
 
   // Macro and policy impact of the engine's indicators and policy items on a
   // company in `sector`.
@@ -38,13 +44,13 @@ class AnalysisEngine {
   std::vector<PolicyItem> policy_items_;
   MacroIndicators macro_indicators_;
   std::shared_ptr<StockDatabase> stocks_;
-  // Components that join the state in later slices, in this field order:
+  std::unique_ptr<CdpScraper> scraper_;
+  std::optional<BgeRerankerAdapter> reranker_;
+  // Components that join the state in later slices:
   //   financial_regexes_  FinancialRegexSet, the commentary patterns (step 2)
-  //   scraper_            CdpScraper, web page fetcher holding the optional language model (step 3)
   //   http_client_        HTTP client, 15 s timeout and a desktop browser user agent (step 4)
   //   fact_extractor_     FactExtractor, the contract-fact patterns (step 5)
   //   alert_hub_          AlertHub, broadcast of flash alpha cards with history (step 8)
-  //   reranker_           optional BgeRerankerAdapter, present only when attached (step 9)
 };
 
 }  // namespace talvorine
