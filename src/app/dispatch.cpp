@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "app/analyze.h"
 #include "app/mcp_server.h"
 #include "engine/technicals.h"
 #include "platform/console.h"
@@ -19,7 +20,7 @@ void dispatch(const Cli& cli) {
   const std::string& value = cli.command->value;
   switch (cli.command->kind) {
     case CliCommandKind::Demo: not_available("demo");
-    case CliCommandKind::Analyze: not_available("analyze");
+    case CliCommandKind::Analyze: run_analyze(value); return;
     case CliCommandKind::Concall: not_available("concall");
     case CliCommandKind::Shell: not_available("shell");
     case CliCommandKind::Mca: not_available("mca");

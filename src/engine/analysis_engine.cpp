@@ -3,21 +3,40 @@
 #include <chrono>
 
 #include "engine/seed_data.h"
+#include "models/bge_reranker_adapter.h"
 #include "models/model_paths.h"
 #include "platform/console.h"
+#include "platform/error.h"
 
 namespace talvorine {
+
 namespace {
+
+// The patterns are constants, so a failure is an invariant violation: one
+// retry, then a fatal panic.
+FinancialRegexSet compile_financial_regexes() {
+  try {
+    return FinancialRegexSet::create();
+  } catch (const Error&) {
+  }
+  try {
+    return FinancialRegexSet::create();
+  } catch (const Error& e) {
+    panic("Failed to compile financial regexes: " + e.detailed());
+  }
+}
 
 // The reranker when its model file (or anything else) exists at
 // MODEL_ROOT/bge_reranker/model.onnx; a failed load costs one standard-error line.
-std::optional<BgeRerankerAdapter> attach_reranker() {
+std::optional<Reranker> attach_reranker() {
   const std::string path = join_path(join_path(MODEL_ROOT, "bge_reranker"), "model.onnx");
   if (!path_exists(path)) return std::nullopt;
   try {
-    std::optional<BgeRerankerAdapter> reranker(std::in_place, path);
+    BgeRerankerAdapter adapter(path);
     println("Successfully attached Local BGE Reranker: " + quoted(path));
-    return reranker;
+    return Reranker([adapter = std::move(adapter)](std::string_view query, std::vector<std::string> documents) {
+      return adapter.rerank(std::string(query), std::move(documents));
+    });
   } catch (const Error& e) {
     eprintln("Failed to initialize BGE Reranker ONNX: " + e.message());
     return std::nullopt;
@@ -27,15 +46,16 @@ std::optional<BgeRerankerAdapter> attach_reranker() {
 }  // namespace
 
 // Construction runs in a fixed order; each step completes before the next.
-AnalysisEngine::AnalysisEngine() {
-  // 1. The empty database behind a shared handle.
-  stocks_ = std::make_shared<StockDatabase>();
-
-  // 2. Commentary regular-expression set (one retry, then a fatal panic).
-  // 3. Web scraper, which attaches the local language model when its files exist.
-  scraper_ = std::make_unique<CdpScraper>();
+// Steps 1, 2, 3, 5 and 8 run in the member initialisers, in field order.
+AnalysisEngine::AnalysisEngine()
+    // 1. The empty database behind a shared handle.
+    : stocks_(std::make_shared<StockDatabase>()),
+      // 2. Commentary regular-expression set (one retry, then a fatal panic).
+      financial_regexes_(compile_financial_regexes()) {
+  // 3. Web scraper, which attaches the local language model when its files
+  //    exist: a member initialised with the state.
   // 4. HTTP client, falling back to a default client when the configured one fails.
-  // 5. Contract-fact extractor.
+  // 5. Contract-fact extractor: a member initialised with the state.
 
   // 6. Macro indicators, all stamped with one reading of the clock.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -44,7 +64,7 @@ AnalysisEngine::AnalysisEngine() {
   // 7. Government policy items.
   policy_items_ = seed_policy_items();
 
-  // 8. Alert hub.
+  // 8. Alert hub: a member initialised with the state.
   // 9. Reranker attach: only when "C:/AI_Models/bge_reranker/model.onnx" exists.
   reranker_ = attach_reranker();
 

@@ -9,11 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/alert_hub.h"
 #include "engine/cdp_scraper.h"
+#include "engine/commentary_evidence.h"
+#include "engine/fact_extractor.h"
 #include "engine/macro_policy.h"
 #include "engine/macro_policy_data.h"
+#include "engine/master_report.h"
 #include "engine/stock_database.h"
-#include "models/bge_reranker_adapter.h"
+#include "engine/technicals.h"
 
 namespace talvorine {
 
@@ -30,9 +34,14 @@ class AnalysisEngine {
   const MacroIndicators& macro_indicators() const { return macro_indicators_; }
   // Shared with the outlier scanner.
   const std::shared_ptr<StockDatabase>& stocks() const { return stocks_; }
-  const CdpScraper& scraper() const { return *scraper_; }
+
+  const FinancialRegexSet& financial_regexes() const { return financial_regexes_; }
+  const CdpScraper& scraper() const { return scraper_; }
   // Present only when the reranker's model file exists and loaded.
-  const std::optional<BgeRerankerAdapter>& reranker() const { return reranker_; }
+  const std::optional<Reranker>& reranker() const { return reranker_; }
+  const FactExtractor& fact_extractor() const { return fact_extractor_; }
+  // Subscribe here before requesting a report to receive its flash alpha card.
+  const AlertHub& alert_hub() const { return alert_hub_; }
 
   // Macro and policy impact of the engine's indicators and policy items on a
   // company in `sector`.
@@ -40,17 +49,30 @@ class AnalysisEngine {
     return talvorine::assess_macro_policy(symbol, sector, policy_items_, macro_indicators_);
   }
 
+  // The 6-vector report for exactly `symbol` (case-sensitive) over `candles`
+  // (oldest first), with optional management commentary. Publishes a flash
+  // alpha card on the alert hub before returning when the company is an
+  // asymmetric policy beneficiary or an institutional blind spot. Throws
+  // talvorine::Error "Stock ticker <symbol> not found in in-memory database".
+  // With `source_url`, the page is fetched and analysed as the report's
+  // web intelligence (absent when the fetch fails).
+  MasterReport generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,
+                                      std::optional<std::string_view> commentary = std::nullopt,
+                                      std::optional<std::string_view> source_url = std::nullopt) const;
+
  private:
   std::vector<PolicyItem> policy_items_;
   MacroIndicators macro_indicators_;
   std::shared_ptr<StockDatabase> stocks_;
-  std::unique_ptr<CdpScraper> scraper_;
-  std::optional<BgeRerankerAdapter> reranker_;
-  // Components that join the state in later slices:
-  //   financial_regexes_  FinancialRegexSet, the commentary patterns (step 2)
+  FinancialRegexSet financial_regexes_;
+  CdpScraper scraper_;
+  // A component that joins the state in a later slice, at this place in field order:
   //   http_client_        HTTP client, 15 s timeout and a desktop browser user agent (step 4)
-  //   fact_extractor_     FactExtractor, the contract-fact patterns (step 5)
-  //   alert_hub_          AlertHub, broadcast of flash alpha cards with history (step 8)
+  FactExtractor fact_extractor_;
+  AlertHub alert_hub_;
+  // The cross-encoder reranker, present only when its model is attached
+  // (step 9); while absent, commentary evidence takes the fixed fallback score.
+  std::optional<Reranker> reranker_;
 };
 
 }  // namespace talvorine

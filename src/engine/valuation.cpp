@@ -74,9 +74,7 @@ void value_loss_maker(ScenarioValuation& v, double eps) {
       "RESEARCH & QUANTITATIVE SCENARIO SIMULATION ONLY: [ALERT: {} is currently loss-making with "
       "trailing EPS of {:.2}. Trailing P/E is N/A.]",
       v.symbol, eps);
-  v.current_pe = 0.0;
-  v.blind_spot_index = 0.0;
-  v.blind_spot_detected = false;
+  // No multiple and no blind-spot index for a loss-maker: both stay 0.
 }
 
 }  // namespace

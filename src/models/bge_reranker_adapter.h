@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "models/guarded_session.h"
+#include "models/scored_chunk.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
-
-struct ScoredChunk {
-  std::string text;
-  float score = 0.0f;  // sigmoid of the pair's logit; 0.0 when scoring it failed
-};
 
 class BgeRerankerAdapter {
  public:
