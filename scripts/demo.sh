@@ -4,4 +4,4 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh" build Release -DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF
-"$here/build/src/talvorine-terminal" technicals -s DIXON
+"$here/build/src/talvorine-terminal" demo

@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test:
 #   1. the Release build and its tests,
 #   2. the Sanitize build (AddressSanitizer + UndefinedBehaviorSanitizer) and its tests,
-#   3. the concurrency tests under ThreadSanitizer,
+#   3. the concurrency tests and the demonstration under ThreadSanitizer,
 #   4. a short run of every fuzz target.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,20 +21,23 @@ bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer: runtime, channels, concurrent map"
+echo "== ThreadSanitizer: runtime, channels, concurrent map, outlier scanner, the demo binary"
 bash scripts/build.sh build-tsan RelWithDebInfo -DTALVORINE_TSAN=ON -DTALVORINE_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -R '^(Runtime|WorkerCount|Broadcast|Bounded|ShardedMap|Tsan)'
+  -R '^(Runtime|WorkerCount|Broadcast|Bounded|ShardedMap|Tsan|OutlierScanner|DemoE2e)'
 
 echo "== Fuzz smoke runs (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz RelWithDebInfo \
   -DTALVORINE_FUZZ=ON -DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF
+# The PDF fuzzer starts from the generated fixtures (all but the large benchmark file).
+/usr/bin/python3 tools/make_pdf_fixtures.py build-fuzz/corpus/pdf && rm -f build-fuzz/corpus/pdf/bench_*
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name="$(basename "$fuzzer")"; name="${name#fuzz_}"
   corpus="$(mktemp -d)"
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  [ -d "build-fuzz/corpus/$name" ] && seeds+=("build-fuzz/corpus/$name")
   echo "-- $name"
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3

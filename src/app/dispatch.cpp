@@ -1,36 +1,39 @@
 #include "app/dispatch.h"
 
 #include "app/analyze.h"
+#include "app/demo.h"
 #include "app/mcp_server.h"
+#include "engine/concall.h"
+#include "engine/due_diligence.h"
+#include "engine/fixed_sample_engines.h"
+#include "engine/insider_tracker.h"
+#include "engine/mf_overlap.h"
+#include "engine/shell_graph.h"
 #include "engine/technicals.h"
 #include "platform/console.h"
 #include "platform/error.h"
 
 namespace talvorine {
-namespace {
-
-[[noreturn]] void not_available(std::string_view subcommand) {
-  throw Error(std::string(subcommand) + " is not available yet");
-}
-
-}  // namespace
 
 void dispatch(const Cli& cli) {
-  if (!cli.command) not_available("demo");
+  if (!cli.command) {
+    run_demo();
+    return;
+  }
   const std::string& value = cli.command->value;
   switch (cli.command->kind) {
-    case CliCommandKind::Demo: not_available("demo");
+    case CliCommandKind::Demo: run_demo(); return;
     case CliCommandKind::Analyze: run_analyze(value); return;
-    case CliCommandKind::Concall: not_available("concall");
-    case CliCommandKind::Shell: not_available("shell");
-    case CliCommandKind::Mca: not_available("mca");
-    case CliCommandKind::Gst: not_available("gst");
-    case CliCommandKind::SmeIpo: not_available("sme-ipo");
-    case CliCommandKind::Credit: not_available("credit");
-    case CliCommandKind::Insider: not_available("insider");
-    case CliCommandKind::MfOverlap: not_available("mf-overlap");
+    case CliCommandKind::Concall: run_concall_engine(value); return;
+    case CliCommandKind::Shell: run_shell_engine(value); return;
+    case CliCommandKind::Mca: run_mca_engine(value); return;
+    case CliCommandKind::Gst: run_gst_engine(value); return;
+    case CliCommandKind::SmeIpo: run_sme_ipo_engine(value); return;
+    case CliCommandKind::Credit: run_credit_engine(value); return;
+    case CliCommandKind::Insider: run_insider_engine(value); return;
+    case CliCommandKind::MfOverlap: run_mf_overlap_engine(); return;
     case CliCommandKind::Technicals: run_technicals_engine(value); return;
-    case CliCommandKind::Scuttlebutt: not_available("scuttlebutt");
+    case CliCommandKind::Scuttlebutt: run_scuttlebutt_engine(value); return;
     case CliCommandKind::Mcp:
       eprintln("🚀 Talvorine Financial Quant Agent MCP Server running on stdio...");
       run_stdio_server();

@@ -1,0 +1,60 @@
+// Triage of one exchange filing without an attachment, and PDF text
+// extraction of a 100-page document (compare with `pdftotext` on the same file,
+// see the fixture path printed in the counters' label).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/filing_stream.h"
+#include "engine/pdf_parser.h"
+
+namespace talvorine {
+namespace {
+
+void BM_IngestFilingWithoutPdf(benchmark::State& state) {
+  const FilingStreamWorker worker;
+  auto subscription = worker.subscribe();
+  ExchangeFiling filing;
+  filing.filing_id = "BSE_LODR_20241018_982";
+  filing.exchange = "BSE";
+  filing.symbol = "DIXON";
+  filing.company = "Dixon Technologies (India) Ltd";
+  filing.headline =
+      "Dixon bags contract valued at Rs 2,400 crore for electronic hardware manufacturing executable in 24 months";
+  filing.attachment_url = "https://www.bseindia.com/xml-data/corpfiling/AttachLive/sample.pdf";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(worker.ingest_filing(filing));
+    benchmark::DoNotOptimize(subscription.try_recv());
+  }
+}
+BENCHMARK(BM_IngestFilingWithoutPdf)->Unit(benchmark::kMicrosecond);
+
+// The 100-page fixture, generated into /tmp/talvorine-bench-pdf once.
+const std::string& hundred_page_pdf() {
+  static const std::string bytes = [] {
+    const std::string dir = "/tmp/talvorine-bench-pdf";
+    const std::string command =
+        "/usr/bin/python3 " TALVORINE_SOURCE_DIR "/tools/make_pdf_fixtures.py " + dir;
+    if (std::system(command.c_str()) != 0) std::abort();
+    std::ifstream in(dir + "/bench_100_pages.pdf", std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  return bytes;
+}
+
+void BM_ExtractPdfText100Pages(benchmark::State& state) {
+  const std::string& pdf = hundred_page_pdf();
+  std::size_t chars = 0;
+  for (auto _ : state) chars = extract_pdf_text(pdf).size();
+  state.SetLabel("/tmp/talvorine-bench-pdf/bench_100_pages.pdf");
+  state.counters["text_bytes"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_ExtractPdfText100Pages)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talvorine

@@ -1,0 +1,25 @@
+// The scripted demonstration run: one analysis state driven through the
+// stock database, the filing stream, the bhavcopy ingest, the master report,
+// every report printer and the outlier scanner, between two banners.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
+namespace talvorine {
+
+inline constexpr std::string_view DEMO_SYMBOL = "DIXON";
+inline constexpr std::string_view DEMO_SME_COMPANY = "Shady Agro Foods SME Ltd";
+inline constexpr std::size_t SCANNER_ALERT_CAPACITY = 1024;
+inline constexpr std::chrono::milliseconds SCAN_INTERVAL{500};
+inline constexpr std::chrono::milliseconds SCANNER_WAIT{600};
+
+// The management commentary handed to the master report (never printed).
+extern const std::string_view SAMPLE_MANAGEMENT_COMMENTARY;
+
+// Runs the six steps on the current runtime. Throws talvorine::Error when the
+// master report fails; everything printed before stays printed.
+void run_demo();
+
+}  // namespace talvorine
