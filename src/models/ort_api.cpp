@@ -68,3 +68,11 @@ const OrtMemoryInfo* cpu_memory() {
 }
 
 }  // namespace talvorine::ort
+
+#if defined(__SANITIZE_ADDRESS__)
+// ONNX Runtime leaks a few bytes of its own when its environment is created
+// (also in a program that only creates and releases one); keep LeakSanitizer
+// quiet about the library's allocations in the instrumented build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libonnxruntime.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

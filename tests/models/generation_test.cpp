@@ -157,16 +157,10 @@ TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
                    &timings);
     return timings.steps;
   });
-  // Wait until the task is blocked on a full channel, then drop the receiver.
-  while (true) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (task.wait_for(std::chrono::seconds(0)) == std::future_status::ready) break;
-    if (tx.is_closed()) break;
-    static int polls = 0;
-    if (++polls == 40) {
-      { auto gone = std::move(rx); }
-    }
-  }
+  // 64 steps take well under two seconds even instrumented: by then the task
+  // waits on a full channel. Dropping the receiver must wake it.
+  ASSERT_EQ(task.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+  { auto gone = std::move(rx); }
   ASSERT_EQ(task.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   const int steps = task.get();
   EXPECT_EQ(steps, static_cast<int>(STREAM_CAPACITY) + 1);  // 64 sent, the 65th send finds the receiver gone
