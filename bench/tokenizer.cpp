@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kRoot = TALVORINE_BENCH_SOURCE_DIR;
+const std::string kRoot = TALVORINE_SOURCE_DIR;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

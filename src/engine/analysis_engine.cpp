@@ -3,6 +3,9 @@
 #include <chrono>
 
 #include "engine/seed_data.h"
+#include "models/bge_reranker_adapter.h"
+#include "models/model_paths.h"
+#include "platform/console.h"
 #include "platform/error.h"
 
 namespace talvorine {
@@ -23,16 +26,34 @@ FinancialRegexSet compile_financial_regexes() {
   }
 }
 
+// The reranker when its model file (or anything else) exists at
+// MODEL_ROOT/bge_reranker/model.onnx; a failed load costs one standard-error line.
+std::optional<Reranker> attach_reranker() {
+  const std::string path = join_path(join_path(MODEL_ROOT, "bge_reranker"), "model.onnx");
+  if (!path_exists(path)) return std::nullopt;
+  try {
+    BgeRerankerAdapter adapter(path);
+    println("Successfully attached Local BGE Reranker: " + quoted(path));
+    return Reranker([adapter = std::move(adapter)](std::string_view query, std::vector<std::string> documents) {
+      return adapter.rerank(std::string(query), std::move(documents));
+    });
+  } catch (const Error& e) {
+    eprintln("Failed to initialize BGE Reranker ONNX: " + e.message());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 // Construction runs in a fixed order; each step completes before the next.
-// Steps 1, 2, 5 and 8 run in the member initialisers, in field order.
+// Steps 1, 2, 3, 5 and 8 run in the member initialisers, in field order.
 AnalysisEngine::AnalysisEngine()
     // 1. The empty database behind a shared handle.
     : stocks_(std::make_shared<StockDatabase>()),
       // 2. Commentary regular-expression set (one retry, then a fatal panic).
       financial_regexes_(compile_financial_regexes()) {
-  // 3. Web scraper, which attaches the local language model when its files exist.
+  // 3. Web scraper, which attaches the local language model when its files
+  //    exist: a member initialised with the state.
   // 4. HTTP client, falling back to a default client when the configured one fails.
   // 5. Contract-fact extractor: a member initialised with the state.
 
@@ -45,6 +66,7 @@ AnalysisEngine::AnalysisEngine()
 
   // 8. Alert hub: a member initialised with the state.
   // 9. Reranker attach: only when "C:/AI_Models/bge_reranker/model.onnx" exists.
+  reranker_ = attach_reranker();
 
   // 10. The seeded companies, in table order.
   for (const SeedStock& seed : SEED_STOCKS) stocks_->insert(expand_seed_stock(seed));

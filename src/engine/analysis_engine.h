@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/alert_hub.h"
+#include "engine/cdp_scraper.h"
 #include "engine/commentary_evidence.h"
 #include "engine/fact_extractor.h"
 #include "engine/macro_policy.h"
@@ -35,6 +36,9 @@ class AnalysisEngine {
   const std::shared_ptr<StockDatabase>& stocks() const { return stocks_; }
 
   const FinancialRegexSet& financial_regexes() const { return financial_regexes_; }
+  const CdpScraper& scraper() const { return scraper_; }
+  // Present only when the reranker's model file exists and loaded.
+  const std::optional<Reranker>& reranker() const { return reranker_; }
   const FactExtractor& fact_extractor() const { return fact_extractor_; }
   // Subscribe here before requesting a report to receive its flash alpha card.
   const AlertHub& alert_hub() const { return alert_hub_; }
@@ -50,22 +54,24 @@ class AnalysisEngine {
   // alpha card on the alert hub before returning when the company is an
   // asymmetric policy beneficiary or an institutional blind spot. Throws
   // talvorine::Error "Stock ticker <symbol> not found in in-memory database".
+  // With `source_url`, the page is fetched and analysed as the report's
+  // web intelligence (absent when the fetch fails).
   MasterReport generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,
-                                      std::optional<std::string_view> commentary = std::nullopt) const;
+                                      std::optional<std::string_view> commentary = std::nullopt,
+                                      std::optional<std::string_view> source_url = std::nullopt) const;
 
  private:
   std::vector<PolicyItem> policy_items_;
   MacroIndicators macro_indicators_;
   std::shared_ptr<StockDatabase> stocks_;
   FinancialRegexSet financial_regexes_;
-  // Components that join the state in later slices, at this place in field order:
-  //   scraper_            CdpScraper, web page fetcher holding the optional language model (step 3)
+  CdpScraper scraper_;
+  // A component that joins the state in a later slice, at this place in field order:
   //   http_client_        HTTP client, 15 s timeout and a desktop browser user agent (step 4)
   FactExtractor fact_extractor_;
   AlertHub alert_hub_;
   // The cross-encoder reranker, present only when its model is attached
-  // (step 9, with the local models); while absent, commentary evidence takes
-  // the fixed fallback score.
+  // (step 9); while absent, commentary evidence takes the fixed fallback score.
   std::optional<Reranker> reranker_;
 };
 

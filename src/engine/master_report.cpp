@@ -51,7 +51,8 @@ double base_revenue_cr(const StockRecord& record) {
 }  // namespace
 
 MasterReport AnalysisEngine::generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,
-                                                    std::optional<std::string_view> commentary) const {
+                                                    std::optional<std::string_view> commentary,
+                                                    std::optional<std::string_view> source_url) const {
   // 1. Lookup: a private copy, unaffected by later changes to the database.
   std::optional<StockRecord> found = stocks_->get(std::string(symbol));
   if (!found) throw Error(fmt("Stock ticker {} not found in in-memory database", symbol));
@@ -86,8 +87,19 @@ MasterReport AnalysisEngine::generate_master_report(std::string_view symbol, con
         financial_regexes_.analyze_commentary(*commentary, reranker_ ? &*reranker_ : nullptr);
   }
 
-  // 6. Web intelligence from a source page joins with the web scraper; it
-  //    feeds no catalyst, risk flag or score.
+  // 6. Web intelligence from a source page; a failed fetch leaves it absent
+  //    without a message. It feeds no catalyst, risk flag or score.
+  if (source_url) {
+    const std::string url(*source_url);
+    std::optional<std::string> content;
+    try {
+      content = scraper_.fetch_clean_text(url);
+    } catch (const Error&) {
+    }
+    if (content) {
+      report.web_intel = scraper_.analyze_intelligence(url, "Public Financial Intelligence", std::move(*content));
+    }
+  }
 
   // 7. Catalysts and risk flags from fundamentals, technicals and commentary.
   std::vector<std::string>& catalysts = report.catalysts;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/cdp_scraper.h"
 #include "engine/commentary_evidence.h"
 #include "engine/fact_extractor.h"
 #include "engine/fundamentals.h"
@@ -36,6 +37,7 @@ struct MasterReport {
   std::optional<ContractFacts> contract_facts;      // set exactly when commentary was given
   std::optional<MacroPolicyImpact> macro_policy;    // always set here
   std::optional<ScenarioValuation> valuation;       // always set here
+  std::optional<WebIntelligence> web_intel;         // set when a source page was given and fetched
   float fundamental_score = 5.0F;
   float technical_score = 5.0F;
   float tam_score = 5.0F;

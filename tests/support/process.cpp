@@ -72,6 +72,7 @@ RunResult run(const RunOptions& o) {
     dup2(in_pipe[0], 0);
     dup2(o.stdout_is_terminal ? pty_slave : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

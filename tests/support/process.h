@@ -16,6 +16,7 @@ struct RunOptions {
   bool close_stdout_early = false;  // the reader of stdout goes away at once
   bool stdout_is_terminal = false;  // stdout is a pseudo-terminal
   std::string program = TALVORINE_BIN;
+  std::string cwd;  // the child's working directory; empty: this process's
   int timeout_ms = 60000;
 };
 

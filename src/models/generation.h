@@ -1,0 +1,43 @@
+// Greedy token generation with a key/value cache, streamed over a channel.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "models/cancel_flag.h"
+#include "models/guarded_session.h"
+#include "models/q4_embedding_table.h"
+#include "platform/bounded_channel.h"
+#include "tokenizer/tokenizer.h"
+
+namespace talvorine {
+
+inline constexpr int MAX_NEW_TOKENS = 100;
+inline constexpr std::uint32_t EOS_TOKEN_ID = 151643;
+inline constexpr std::uint32_t IM_END_TOKEN_ID = 151645;
+inline constexpr int NUM_LAYERS = 28;
+inline constexpr std::int64_t NUM_KV_HEADS = 2;
+inline constexpr std::int64_t HEAD_DIM = 128;
+
+// Where a generation spent its time (for measurement).
+struct GenerationTimings {
+  int steps = 0;
+  std::chrono::nanoseconds in_run{0};  // inside the session's Run
+  std::chrono::nanoseconds total{0};   // from the prefill to the end
+};
+
+// The generation task: runs the decoder graph step by step from the prompt,
+// picks each next token greedily and sends the decoded text over `sender`,
+// until a stop id, MAX_NEW_TOKENS steps, the flag, a failure (one line on
+// standard error for run and logits failures) or a receiver that is gone.
+// `stop` (the runtime's shutdown) ends a wait for room in the channel.
+void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
+                    std::shared_ptr<const Q4EmbeddingTable> embeddings, std::shared_ptr<GuardedSession> session,
+                    std::shared_ptr<const Tokenizer> tokenizer, Sender<std::string> sender,
+                    std::stop_token stop = {}, GenerationTimings* timings = nullptr);
+
+}  // namespace talvorine

@@ -1,0 +1,116 @@
+// The local models attached by `analyze` and `demo`, run in a scratch
+// working directory that holds (or lacks) the model folder "C:/AI_Models".
+#include <gtest/gtest.h>
+
+#include "support/model_fixtures.h"
+#include "support/process.h"
+
+namespace talvorine {
+namespace {
+
+using testing::model_fixture;
+using testing::ScratchDir;
+
+const std::string kQwenLines =
+    "Initializing Qwen Multimodal LLM (Brain + Vision + OCR Core)...\n"
+    " - LLM Brain Model: C:/AI_Models/qwen2-vl-2b/llmmodel.onnx\n"
+    " - Loading Qwen Vision Model: C:/AI_Models/qwen2-vl-2b/visionmodel.onnx\n"
+    "Successfully attached Local Qwen LLM from C:/AI_Models/qwen2-vl-2b/llmmodel.onnx\n";
+const std::string kRerankerLines =
+    "Initializing BGE Reranker Model...\n"
+    " - Model Path: C:/AI_Models/bge_reranker/model.onnx\n"
+    "Successfully attached Local BGE Reranker: \"C:/AI_Models/bge_reranker/model.onnx\"\n";
+
+void add_reranker(const ScratchDir& dir) {
+  testing::copy_file(model_fixture("reranker/model.onnx"), dir.file("C:/AI_Models/bge_reranker/model.onnx"));
+  testing::copy_file(model_fixture("reranker/tokenizer.json"), dir.file("C:/AI_Models/bge_reranker/tokenizer.json"));
+}
+
+void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
+
+testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args) {
+  testing::RunOptions o;
+  o.args = std::move(args);
+  o.cwd = dir.path().string();
+  return testing::run(o);
+}
+
+// stdout with the first occurrence of `block` removed.
+std::string without(std::string out, const std::string& block) {
+  const std::size_t at = out.find(block);
+  if (at != std::string::npos) out.erase(at, block.size());
+  return out;
+}
+
+TEST(ModelAttach, AnalyzePrintsTheAttachLinesAndOtherwiseTheSameReport) {
+  ScratchDir bare;
+  const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("Initializing"), std::string::npos);
+  EXPECT_EQ(plain.err, "");
+
+  ScratchDir dir;
+  add_reranker(dir);
+  add_qwen(dir);
+  const auto with_models = run_in(dir, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(with_models.exit_code, 0) << with_models.err;
+  EXPECT_EQ(with_models.err, "");
+  ASSERT_NE(with_models.out.find(kQwenLines + kRerankerLines), std::string::npos) << with_models.out;
+  EXPECT_EQ(without(with_models.out, kQwenLines + kRerankerLines), plain.out);
+}
+
+TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
+  ScratchDir dir;
+  add_reranker(dir);
+  add_qwen(dir);
+  const auto r = run_in(dir, {"demo"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::size_t at = r.out.find(kQwenLines + kRerankerLines);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::size_t after = at + kQwenLines.size() + kRerankerLines.size();
+  EXPECT_EQ(r.out.find("Initializing Qwen", after), std::string::npos);
+  EXPECT_EQ(r.out.find("Initializing BGE", after), std::string::npos);
+  EXPECT_NE(r.out.find("[4] Executing 6-Vector Autonomous Analysis for DIXON..."), std::string::npos);
+}
+
+TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
+  {
+    // Only the reranker; a language-model folder missing one of its four files.
+    ScratchDir dir;
+    add_reranker(dir);
+    add_qwen(dir);
+    std::filesystem::remove(dir.file("C:/AI_Models/qwen2-vl-2b/vision_encoder.onnx"));
+    const auto r = run_in(dir, {"analyze", "-s", "DIXON"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.find("Qwen"), std::string::npos);
+    EXPECT_NE(r.out.find(kRerankerLines), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+  {
+    // A corrupt reranker model: one standard-error line, and the run goes on.
+    ScratchDir dir;
+    add_reranker(dir);
+    testing::write_file(dir.file("C:/AI_Models/bge_reranker/model.onnx"), "not a model");
+    const auto r = run_in(dir, {"analyze", "-s", "DIXON"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.err.starts_with("Failed to initialize BGE Reranker ONNX: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.out.find("Initializing BGE Reranker Model...\n - Model Path: C:/AI_Models/bge_reranker/model.onnx\n"),
+              std::string::npos);
+    EXPECT_EQ(r.out.find("Successfully attached"), std::string::npos);
+    EXPECT_NE(r.out.find("Composite Score"), std::string::npos);
+  }
+  {
+    // A corrupt decoder graph.
+    ScratchDir dir;
+    add_qwen(dir);
+    testing::write_file(dir.file("C:/AI_Models/qwen2-vl-2b/llmmodel.onnx"), "not a model");
+    const auto r = run_in(dir, {"demo"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.err.starts_with("Failed to initialize Local Qwen LLM: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace talvorine

@@ -1,0 +1,43 @@
+// Test helpers: the generated model fixtures, scratch directories and
+// embedding tables that script the fixture decoder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace talvorine::testing {
+
+// The generated fixtures: "reranker/..." and "qwen/...".
+inline std::string model_fixture(const std::string& relative) {
+  return std::string(TALVORINE_MODEL_FIXTURES) + "/" + relative;
+}
+
+// A fresh directory removed with everything in it at the end of the scope.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& relative) const { return (path_ / relative).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+void copy_file(const std::string& from, const std::string& to);
+
+// Writes "embed_q4.bin" and "embed_scales.bin" into `dir` so that the
+// fixture decoder, fed token r, chooses next[r] (rows without an entry are
+// zero embeddings: the decoder then ends the turn).
+void write_chain_embeddings(const std::string& dir, const std::map<std::uint32_t, std::uint32_t>& next);
+
+// A folder holding the fixture decoder, tokenizer and vision graph as the
+// language model's files, with the given chain of next tokens.
+void make_qwen_folder(const std::string& dir, const std::map<std::uint32_t, std::uint32_t>& next);
+
+}  // namespace talvorine::testing
