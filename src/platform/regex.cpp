@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/dynamic_library.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -11,20 +12,57 @@ namespace talvorine {
 
 namespace {
 
-// Oniguruma keeps process-wide tables per encoding; set them up once, for UTF-8 only.
-OnigEncoding utf8_encoding() {
-  static const bool ready = [] {
-    OnigEncoding encodings[] = {ONIG_ENCODING_UTF8};
-    return onig_initialize(encodings, 1) == ONIG_NORMAL;
-  }();
-  if (!ready) panic("failed to initialise the regular-expression engine");
-  return ONIG_ENCODING_UTF8;
+// Oniguruma is opened on the first regular expression, so that runs without
+// one (most reports, the MCP server) do not pay for loading it.
+struct OnigLibrary {
+  decltype(&::onig_initialize) initialize;
+  decltype(&::onig_new_deluxe) new_deluxe;
+  decltype(&::onig_free) free;
+  decltype(&::onig_search) search;
+  decltype(&::onig_region_init) region_init;
+  decltype(&::onig_region_free) region_free;
+  decltype(&::onig_number_of_captures) number_of_captures;
+  decltype(&::onig_error_code_to_str) error_code_to_str;
+  OnigEncoding utf8;
+  OnigSyntaxType* perl;
+  OnigSyntaxType* oniguruma;
+  OnigCaseFoldType default_case_fold;
+};
+
+OnigLibrary load_oniguruma() {
+  try {
+    static const DynamicLibrary lib = DynamicLibrary::open({"libonig.so.5", "libonig.so"});
+    OnigLibrary o{};
+    o.initialize = lib.function<decltype(o.initialize)>("onig_initialize");
+    o.new_deluxe = lib.function<decltype(o.new_deluxe)>("onig_new_deluxe");
+    o.free = lib.function<decltype(o.free)>("onig_free");
+    o.search = lib.function<decltype(o.search)>("onig_search");
+    o.region_init = lib.function<decltype(o.region_init)>("onig_region_init");
+    o.region_free = lib.function<decltype(o.region_free)>("onig_region_free");
+    o.number_of_captures = lib.function<decltype(o.number_of_captures)>("onig_number_of_captures");
+    o.error_code_to_str = lib.function<decltype(o.error_code_to_str)>("onig_error_code_to_str");
+    o.utf8 = static_cast<OnigEncoding>(lib.symbol("OnigEncodingUTF8"));
+    o.perl = static_cast<OnigSyntaxType*>(lib.symbol("OnigSyntaxPerl"));
+    o.oniguruma = static_cast<OnigSyntaxType*>(lib.symbol("OnigSyntaxOniguruma"));
+    o.default_case_fold = *static_cast<OnigCaseFoldType*>(lib.symbol("OnigDefaultCaseFoldFlag"));
+    // Oniguruma keeps process-wide tables per encoding; set them up for UTF-8 only.
+    OnigEncoding encodings[] = {o.utf8};
+    if (o.initialize(encodings, 1) != ONIG_NORMAL) throw Error("onig_initialize failed");
+    return o;
+  } catch (const Error& e) {
+    panic("failed to initialise the regular-expression engine: " + e.message());
+  }
+}
+
+const OnigLibrary& onig() {
+  static const OnigLibrary lib = load_oniguruma();
+  return lib;
 }
 
 std::string onig_message(int code, OnigErrorInfo* info = nullptr) {
   OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
-  int n = info != nullptr ? onig_error_code_to_str(buf, code, info)
-                          : onig_error_code_to_str(buf, code);
+  int n = info != nullptr ? onig().error_code_to_str(buf, code, info)
+                          : onig().error_code_to_str(buf, code);
   return std::string(reinterpret_cast<const char*>(buf), n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
@@ -45,8 +83,8 @@ std::size_t next_char_boundary(std::string_view text, std::size_t pos) {
 // compiled pattern can serve several threads at once.
 class Region {
  public:
-  Region() { onig_region_init(&region_); }
-  ~Region() { onig_region_free(&region_, 0); }
+  Region() { onig().region_init(&region_); }
+  ~Region() { onig().region_free(&region_, 0); }
   Region(const Region&) = delete;
   Region& operator=(const Region&) = delete;
   OnigRegion* get() { return &region_; }
@@ -59,14 +97,16 @@ class Region {
 
 struct Regex::Impl {
   regex_t* re = nullptr;
-  ~Impl() { onig_free(re); }
+  ~Impl() {
+    if (re != nullptr) onig().free(re);
+  }
 
   // Searches text[from..] (the text before `from` stays visible to look-behind
   // and \b). Returns Oniguruma's result: a match offset or ONIG_MISMATCH.
   int search(std::string_view text, std::size_t from, OnigRegion* region) const {
     const OnigUChar* begin = bytes(text);
     const OnigUChar* end = begin + text.size();
-    int r = onig_search(re, begin, end, begin + from, end, region, ONIG_OPTION_NONE);
+    int r = onig().search(re, begin, end, begin + from, end, region, ONIG_OPTION_NONE);
     if (r < 0 && r != ONIG_MISMATCH) {
       throw Error("regular-expression search failed: " + onig_message(r));
     }
@@ -88,23 +128,24 @@ Regex Regex::compile(std::string_view pattern, RegexSyntax syntax) {
   if (!is_valid_utf8(pattern)) throw Error("regular expression is not valid UTF-8");
   OnigCompileInfo info{};
   info.num_of_elements = 5;
-  info.pattern_enc = utf8_encoding();
-  info.target_enc = ONIG_ENCODING_UTF8;
+  const OnigLibrary& lib = onig();
+  info.pattern_enc = lib.utf8;
+  info.target_enc = lib.utf8;
   if (syntax == RegexSyntax::Perl) {
-    info.syntax = ONIG_SYNTAX_PERL;
+    info.syntax = lib.perl;
     info.option = ONIG_OPTION_NONE;
     // Single-character folding only: (?i)ss must not match "ß".
     info.case_fold_flag = 0;
   } else {
     // Oniguruma's defaults, as tokenizer definitions are written against them.
-    info.syntax = ONIG_SYNTAX_ONIGURUMA;
+    info.syntax = lib.oniguruma;
     info.option = ONIG_OPTION_NONE;
-    info.case_fold_flag = ONIGENC_CASE_FOLD_DEFAULT;
+    info.case_fold_flag = lib.default_case_fold;
   }
   auto impl = std::make_unique<Impl>();
   OnigErrorInfo einfo{};
   const OnigUChar* begin = bytes(pattern);
-  int r = onig_new_deluxe(&impl->re, begin, begin + pattern.size(), &info, &einfo);
+  int r = lib.new_deluxe(&impl->re, begin, begin + pattern.size(), &info, &einfo);
   if (r != ONIG_NORMAL) {
     impl->re = nullptr;
     throw Error(onig_message(r, &einfo));
@@ -179,7 +220,7 @@ std::vector<Captures> Regex::find_all(std::string_view text) const {
 }
 
 std::size_t Regex::group_count() const {
-  return static_cast<std::size_t>(onig_number_of_captures(impl_->re));
+  return static_cast<std::size_t>(onig().number_of_captures(impl_->re));
 }
 
 }  // namespace talvorine
