@@ -44,39 +44,38 @@ void StringIdMap::reserve(std::size_t n) {
 }
 
 
-void StringIdMap::insert(std::string_view key, std::uint32_t id) {
-  if (slots_.empty() || (size_ + 1) * 2 > slots_.size()) reserve(size_ + 1);
-  std::uint64_t h = hash_bytes(key);
+std::size_t StringIdMap::probe(std::string_view key, std::uint64_t h) const {
   std::size_t mask = slots_.size() - 1;
   std::size_t i = h & mask;
   while (slots_[i].len != kEmpty) {
     const Slot& s = slots_[i];
     if (s.hash == h && s.len == key.size() &&
         std::memcmp(arena_.data() + s.offset, key.data(), key.size()) == 0) {
-      slots_[i].id = id;
-      return;
+      return i;
     }
     i = (i + 1) & mask;
   }
-  slots_[i] = Slot{h, arena_.size(), static_cast<std::uint32_t>(key.size()), id};
+  return i;
+}
+
+void StringIdMap::insert(std::string_view key, std::uint32_t id) {
+  if (slots_.empty() || (size_ + 1) * 2 > slots_.size()) reserve(size_ + 1);
+  std::uint64_t h = hash_bytes(key);
+  Slot& slot = slots_[probe(key, h)];
+  if (slot.len != kEmpty) {
+    slot.id = id;
+    return;
+  }
+  slot = Slot{h, arena_.size(), static_cast<std::uint32_t>(key.size()), id};
   arena_.append(key);
   ++size_;
 }
 
 std::optional<std::uint32_t> StringIdMap::find(std::string_view key) const {
   if (slots_.empty()) return std::nullopt;
-  std::uint64_t h = hash_bytes(key);
-  std::size_t mask = slots_.size() - 1;
-  std::size_t i = h & mask;
-  while (slots_[i].len != kEmpty) {
-    const Slot& s = slots_[i];
-    if (s.hash == h && s.len == key.size() &&
-        std::memcmp(arena_.data() + s.offset, key.data(), key.size()) == 0) {
-      return s.id;
-    }
-    i = (i + 1) & mask;
-  }
-  return std::nullopt;
+  const Slot& slot = slots_[probe(key, hash_bytes(key))];
+  if (slot.len == kEmpty) return std::nullopt;
+  return slot.id;
 }
 
 namespace {

@@ -35,6 +35,9 @@ class StringIdMap {
     std::uint32_t len = kEmpty;
     std::uint32_t id = 0;
   };
+  // The slot that holds `key` (hash `h`), or the empty slot where it would go.
+  std::size_t probe(std::string_view key, std::uint64_t h) const;
+
   std::vector<Slot> slots_;
   std::string arena_;
   std::size_t size_ = 0;
