@@ -179,19 +179,19 @@ std::string format_args(std::string_view tmpl, std::initializer_list<FormatArg> 
     }
     std::size_t close = tmpl.find('}', i);
     if (close == std::string_view::npos) panic("format: unclosed placeholder");
-    std::string_view spec = tmpl.substr(i + 1, close - i - 1);
+    std::string_view shape = tmpl.substr(i + 1, close - i - 1);
     if (next == args.end()) panic("format: more placeholders than arguments");
     const FormatArg& arg = *next++;
-    if (spec.empty()) {
+    if (shape.empty()) {
       arg.render(out, false);
-    } else if (spec == ":?") {
+    } else if (shape == ":?") {
       arg.render(out, true);
     } else {
-      bool plus = spec.starts_with(":+.");
-      std::string_view digits = spec.substr(plus ? 3 : 2);
+      bool plus = shape.starts_with(":+.");
+      std::string_view digits = shape.substr(plus ? 3 : 2);
       int decimals = 0;
       auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), decimals);
-      if ((!plus && !spec.starts_with(":.")) || ec != std::errc{} ||
+      if ((!plus && !shape.starts_with(":.")) || ec != std::errc{} ||
           p != digits.data() + digits.size() || decimals > 30) {
         panic("format: unsupported placeholder");
       }
