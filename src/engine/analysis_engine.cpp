@@ -46,15 +46,20 @@ std::optional<Reranker> attach_reranker() {
 }  // namespace
 
 // Construction runs in a fixed order; each step completes before the next.
-// Steps 1, 2, 3, 5 and 8 run in the member initialisers, in field order.
+// Steps 1 to 5 and 8 run in the member initialisers, in field order.
 AnalysisEngine::AnalysisEngine()
     // 1. The empty database behind a shared handle.
     : stocks_(std::make_shared<StockDatabase>()),
       // 2. Commentary regular-expression set (one retry, then a fatal panic).
-      financial_regexes_(compile_financial_regexes()) {
-  // 3. Web scraper, which attaches the local language model when its files
-  //    exist: a member initialised with the state.
-  // 4. HTTP client, falling back to a default client when the configured one fails.
+      financial_regexes_(compile_financial_regexes()),
+      // 3. Web scraper, which attaches the local language model when its files
+      //    exist: a member initialised with the state.
+      // 4. HTTP client with a 15-second timeout and a desktop browser's user
+      //    agent. Building it only stores its settings, so it cannot fail.
+      http_client_(HttpClientOptions{
+          std::chrono::seconds(15),
+          "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+          "Chrome/122.0.0.0 Safari/537.36"}) {
   // 5. Contract-fact extractor: a member initialised with the state.
 
   // 6. Macro indicators, all stamped with one reading of the clock.

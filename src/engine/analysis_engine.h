@@ -4,6 +4,8 @@
 // and the alert hub change.
 #pragma once
 
+#include "platform/http_client.h"
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -66,8 +68,9 @@ class AnalysisEngine {
   std::shared_ptr<StockDatabase> stocks_;
   FinancialRegexSet financial_regexes_;
   CdpScraper scraper_;
-  // A component that joins the state in a later slice, at this place in field order:
-  //   http_client_        HTTP client, 15 s timeout and a desktop browser user agent (step 4)
+  // Configured like a desktop browser; no operation of the engine sends a
+  // request through it (the scraper has its own). libcurl loads on first use.
+  HttpClient http_client_;
   FactExtractor fact_extractor_;
   AlertHub alert_hub_;
   // The cross-encoder reranker, present only when its model is attached
