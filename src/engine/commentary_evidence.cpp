@@ -4,6 +4,7 @@
 
 #include "engine/keyword_match.h"
 #include "engine/linear_scan.h"
+#include "engine/unicode_chars.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -20,13 +21,18 @@ std::string_view variant_name(CommentarySignal signal) {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Letters, digits, '_' and every byte of a non-ASCII character count as part
 // of a word, so "nil" inside "nilkamal" or "nilé" is not the word "nil".
-bool is_word_byte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 0x80 || is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+// The character that ends just before byte `pos` (0 at the start of the text).
+char32_t char_before(std::string_view text, std::size_t pos) {
+  if (pos == 0) return 0;
+  std::size_t start = pos - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return decode_utf8_at(text, start).cp;
+}
+char32_t char_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? decode_utf8_at(text, pos).cp : 0;
 }
 
 // Calls `accept(pos)` for every occurrence of `needle` until it returns true.
@@ -38,7 +44,23 @@ bool any_occurrence(std::string_view hay, std::string_view needle, Accept accept
   return false;
 }
 
-bool word_starts_at(std::string_view text, std::size_t pos) { return pos == 0 || !is_word_byte(text[pos - 1]); }
+bool word_starts_at(std::string_view text, std::size_t pos) {
+  return !unicode::is_word_char(char_before(text, pos));
+}
+bool word_ends_at(std::string_view text, std::size_t end) { return !unicode::is_word_char(char_at(text, end)); }
+
+// "0%", "0.0%", "0.00%", …: a zero percentage that is not the tail of a
+// larger number such as "10%" or "1.0%".
+bool zero_percent_at(std::string_view text, std::size_t pos) {
+  const char32_t before = char_before(text, pos);
+  if (before == '.' || unicode::is_decimal_digit(before)) return false;
+  std::size_t i = pos + 1;
+  if (i < text.size() && text[i] == '.') {
+    if (++i >= text.size() || text[i] != '0') return false;
+    while (i < text.size() && text[i] == '0') ++i;
+  }
+  return i < text.size() && text[i] == '%';
+}
 
 std::vector<std::string> trimmed_matches(std::string_view text, const std::vector<Captures>& matches) {
   std::vector<std::string> out;
@@ -51,19 +73,10 @@ std::vector<std::string> trimmed_matches(std::string_view text, const std::vecto
 }  // namespace
 
 bool pledge_is_negated(std::string_view lowered) {
-  // A zero percentage: "0%" or "0.0%" that is not the tail of a larger
-  // number such as "10%" or "1.0%".
-  for (std::string_view zero : {std::string_view("0.0%"), std::string_view("0%")}) {
-    if (any_occurrence(lowered, zero, [&](std::size_t pos) {
-          return pos == 0 || (!is_ascii_digit(lowered[pos - 1]) && lowered[pos - 1] != '.');
-        })) {
-      return true;
-    }
-  }
+  if (any_occurrence(lowered, "0", [&](std::size_t pos) { return zero_percent_at(lowered, pos); })) return true;
   for (std::string_view word : {std::string_view("nil"), std::string_view("zero"), std::string_view("none")}) {
     if (any_occurrence(lowered, word, [&](std::size_t pos) {
-          const std::size_t end = pos + word.size();
-          return word_starts_at(lowered, pos) && (end == lowered.size() || !is_word_byte(lowered[end]));
+          return word_starts_at(lowered, pos) && word_ends_at(lowered, pos + word.size());
         })) {
       return true;
     }

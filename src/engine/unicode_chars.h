@@ -14,4 +14,7 @@ constexpr bool is_white_space(char32_t c) {
 // General category Nd (decimal digits of every script).
 bool is_decimal_digit(char32_t c);
 
+// A character that continues a word: a letter, a mark, a digit or "_".
+bool is_word_char(char32_t c);
+
 }  // namespace talvorine::unicode

@@ -218,6 +218,9 @@ void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
     if (result.best == EOS_TOKEN_ID || result.best == IM_END_TOKEN_ID) break;
 
     std::string piece = decoder.push(result.best);
+    // The last allowed step also releases what is held back, so that the
+    // stream never exceeds MAX_NEW_TOKENS pieces.
+    if (step == MAX_NEW_TOKENS) piece += decoder.finish();
     if (!piece.empty() && !sender.send(std::move(piece), stop)) {
       receiver_gone = true;
       break;

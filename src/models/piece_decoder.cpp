@@ -12,6 +12,14 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 }  // namespace
 
 std::string PieceDecoder::push(std::uint32_t id) {
+  if (!tokenizer_->has_decoder()) {
+    // Joining several ids would put blanks between their tokens.
+    try {
+      return tokenizer_->decode({id});
+    } catch (const Error&) {
+      return {};
+    }
+  }
   ids_.push_back(id);
   std::string text;
   try {

@@ -6,7 +6,8 @@
 // and releases only the settled part: a replacement character at the very
 // end may be an incomplete character and is held back until the next id
 // completes it or the stream ends. The pieces therefore concatenate to the
-// decoding of all ids, and each piece is valid UTF-8.
+// decoding of all ids, and each piece is valid UTF-8. Without a decoder
+// every token is whole text of its own and each id is released as it comes.
 #pragma once
 
 #include <cstdint>

@@ -157,6 +157,8 @@ std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_s
   return out;
 }
 
+bool Tokenizer::has_decoder() const { return impl_->decoder != nullptr; }
+
 std::optional<std::uint32_t> Tokenizer::token_to_id(std::string_view token) const {
   if (auto id = impl_->added.token_to_id(token)) return id;
   return impl_->model->token_to_id(token);

@@ -40,6 +40,9 @@ class Tokenizer {
   // are skipped), then the decoder joins them (without one: joined by spaces).
   std::string decode(const std::vector<std::uint32_t>& ids, bool skip_special_tokens = false) const;
 
+  // Whether the definition has a decoder; without one a token decodes to its own text.
+  bool has_decoder() const;
+
   std::optional<std::uint32_t> token_to_id(std::string_view token) const;
   std::optional<std::string> id_to_token(std::uint32_t id) const;
 

@@ -53,6 +53,14 @@ TEST(CommentaryEvidence, PledgeNegationCountsOnlyWholeTokens) {
       {"pledged shares of nilkamal holdings", false},
       {"pledged shares show no pledge creation", true},
       {"pledged shares of casino pledge holders", false},
+      {"pledged shares at 0.00% of equity", true},
+      {"pledged shares rose to 10.00% of equity", false},
+      {"pledged shares rose to 0.05% of equity", false},
+      {"pledged shares at \u0968.0% of equity", false},  // after a Devanagari digit
+      {"pledged shares: none\u2014promoters hold all", true},
+      {"pledged shares nil\u00a0as on date", true},
+      {"pledged shares \u2014no pledge created", true},
+      {"pledged shares of nil\u00e9 holdings", false},
   };
   for (const Case& c : cases) EXPECT_EQ(pledge_is_negated(c.text), c.negated) << c.text;
 }

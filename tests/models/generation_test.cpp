@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "models/generation.h"
+#include "models/piece_decoder.h"
 #include "models/qwen_llm_adapter.h"
 #include "platform/error.h"
 #include "platform/runtime.h"
@@ -52,6 +53,19 @@ TEST(ChatPrompt, Layout) {
   EXPECT_EQ(build_chat_prompt({{"user", " a\n"}, {"assistant", ""}}, ""),
             "<|im_start|>system\n<|im_end|>\n<|im_start|>user\n a\n<|im_end|>\n<|im_start|>assistant\n"
             "<|im_end|>\n<|im_start|>assistant\n");
+}
+
+TEST(PieceDecoder, WithoutADecoderEachIdIsItsOwnText) {
+  // Decoding ids together would join their tokens with blanks.
+  const Tokenizer tok = Tokenizer::from_json(
+      R"({"model":{"type":"BPE","vocab":{"ab":0,"c":1,"\u0120d":2},"merges":[]}})");
+  ASSERT_FALSE(tok.has_decoder());
+  PieceDecoder decoder(tok);
+  EXPECT_EQ(decoder.push(0), "ab");
+  EXPECT_EQ(decoder.push(1), "c");
+  EXPECT_EQ(decoder.push(2), "\u0120d");
+  EXPECT_EQ(decoder.push(99), "");  // not in the vocabulary
+  EXPECT_EQ(decoder.finish(), "");
 }
 
 TEST_F(GenerationTest, StreamsTheChosenTokensInOrder) {
