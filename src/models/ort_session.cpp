@@ -2,7 +2,7 @@
 
 namespace talvorine::ort {
 
-Session Session::load(const std::string& path, const SessionSettings& settings) {
+Owned<OrtSessionOptions> Session::make_options(const SessionSettings& settings) {
   const OrtApi& a = api();
   OrtSessionOptions* raw_options = nullptr;
   check(a.CreateSessionOptions(&raw_options));
@@ -10,9 +10,17 @@ Session Session::load(const std::string& path, const SessionSettings& settings) 
   check(a.SetSessionGraphOptimizationLevel(options.get(),
                                            static_cast<GraphOptimizationLevel>(settings.optimization_level)));
   if (settings.intra_op_threads) check(a.SetIntraOpNumThreads(options.get(), *settings.intra_op_threads));
+  return options;
+}
 
+Session Session::load(const std::string& path, const SessionSettings& settings) {
+  return load(path, *make_options(settings));
+}
+
+Session Session::load(const std::string& path, const OrtSessionOptions& options) {
+  const OrtApi& a = api();
   OrtSession* raw_session = nullptr;
-  check(a.CreateSession(env(), path.c_str(), options.get(), &raw_session));
+  check(a.CreateSession(env(), path.c_str(), &options, &raw_session));
   Session s;
   s.session_.reset(raw_session);
 

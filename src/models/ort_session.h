@@ -29,6 +29,10 @@ class Session {
  public:
   // Loads the model at `path`. Throws talvorine::Error with the runtime's message.
   static Session load(const std::string& path, const SessionSettings& settings = {});
+  // The same in two steps, for callers that treat a failure to build the
+  // options differently from a failure to load the model.
+  static Owned<OrtSessionOptions> make_options(const SessionSettings& settings);
+  static Session load(const std::string& path, const OrtSessionOptions& options);
 
   // Runs the graph and returns every output, in the order of output_names().
   // Throws talvorine::Error with the runtime's message.

@@ -15,8 +15,10 @@ std::shared_ptr<GuardedSession> load_vision(const std::string& path) {
   println(" - Loading Qwen Vision Model: " + path);
   ort::SessionSettings settings;
   settings.intra_op_threads = 4;
+  // Options the runtime refuses fail the adapter; only the model load itself is optional.
+  const auto options = ort::Session::make_options(settings);
   try {
-    return std::make_shared<GuardedSession>(ort::Session::load(path, settings));
+    return std::make_shared<GuardedSession>(ort::Session::load(path, *options));
   } catch (const Error& e) {
     println(" \u2139\uFE0F Vision Core model load warning: " + e.message());
     return nullptr;
