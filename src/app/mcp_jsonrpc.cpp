@@ -323,6 +323,52 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void append_json_float(std::string& out, double v) {
+  if (!std::isfinite(v)) {  // not representable in JSON
+    out += "null";
+    return;
+  }
+  // The shortest digits that read back to v, laid out with the decimal point
+  // where it reads naturally: 8.65, 1.0, 0.0001, 1e-7, 1.5e300.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const std::size_t e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos)) {
+    if (c != '.') digits += c;
+  }
+  int exp10 = 0;
+  std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
+  const int n = static_cast<int>(digits.size());
+  const int point = exp10 + 1;  // digits before the decimal point
+  if (n <= point && point <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - n), '0');
+    out += ".0";
+  } else if (0 < point && point <= 16) {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point));
+  } else if (-5 < point && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += std::to_string(exp10);
+  }
+}
+
 void append_json(std::string& out, const Json& value) {
   char digits[24];
   switch (value.type()) {
@@ -371,8 +417,10 @@ void append_json(std::string& out, const Json& value) {
       out += "null";
       return;
     case Json::value_t::number_float:
+      append_json_float(out, value.get<double>());
+      return;
     case Json::value_t::binary:
-      out += value.dump();  // nlohmann's own shortest float form
+      out += value.dump();
       return;
   }
 }

@@ -45,6 +45,8 @@ std::optional<JsonRpcRequest> parse_request(std::string_view line);
 // text as is), without its per-call set-up: the server's hot path.
 void append_json(std::string& out, const Json& value);
 void append_json_string(std::string& out, std::string_view text);
+// A decimal number in the shortest form that reads back to the same double.
+void append_json_float(std::string& out, double v);
 
 // Appends the response as compact JSON (members jsonrpc, id, result, error in
 // that order; absent result or error left out; an absent id written as null).

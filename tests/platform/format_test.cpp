@@ -58,6 +58,7 @@ TEST(Format, QuotedAndListForms) {
   EXPECT_EQ(quoted(R"(C:\AI_Models\bge "x")"), R"("C:\\AI_Models\\bge \"x\"")");
   EXPECT_EQ(quoted("a\nb\tc\x01"), "\"a\\nb\\tc\\u{1}\"");
   EXPECT_EQ(quoted("₹ ok"), "\"₹ ok\"");
+  EXPECT_EQ(quoted("a\u0085b\u009fc\u00a0d"), "\"a\\u{85}b\\u{9f}c\u00a0d\"");
   EXPECT_EQ(list_form({}), "[]");
   EXPECT_EQ(list_form({"Order book", "say \"hi\""}), R"(["Order book", "say \"hi\""])");
 }
