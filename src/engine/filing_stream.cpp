@@ -130,9 +130,14 @@ std::optional<double> extract_crore_amount(std::string_view text) {
   return std::nullopt;
 }
 
+// In this order: client, channel (its first receiver dropped, so a new worker
+// has no subscriber), classifier, flag and counters.
 FilingStreamWorker::FilingStreamWorker()
-    : classifier_(std::make_shared<const FilingClassifier>()),
+    : client_(HttpClientOptions{std::chrono::seconds(10),
+                                "Mozilla/5.0 (Windows NT 10.0; Win64; x64) PellanoraFinancialSuperEngine/1.0"}),
       events_(broadcast_channel<TriagedFiling>(FILING_CHANNEL_CAPACITY).first),
+      classifier_(std::make_shared<const FilingClassifier>()),
+      shared_flag_(std::make_shared<std::atomic<bool>>(false)),
       ingested_count_(std::make_shared<std::atomic<std::uint64_t>>(0)),
       broadcast_count_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 

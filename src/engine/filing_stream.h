@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/broadcast.h"
+#include "platform/http_client.h"
 #include "platform/regex.h"
 
 namespace talvorine {
@@ -100,8 +101,13 @@ class FilingStreamWorker {
   std::uint64_t broadcast_count() const { return broadcast_count_->load(); }
 
  private:
-  std::shared_ptr<const FilingClassifier> classifier_;
+  // The worker carries a client and a flag for fetching attachments itself;
+  // no operation uses them yet (callers hand the bytes in). libcurl loads
+  // only on a request, so holding the client costs nothing.
+  HttpClient client_;
   BroadcastSender<TriagedFiling> events_;
+  std::shared_ptr<const FilingClassifier> classifier_;
+  std::shared_ptr<std::atomic<bool>> shared_flag_;
   std::shared_ptr<std::atomic<std::uint64_t>> ingested_count_;
   std::shared_ptr<std::atomic<std::uint64_t>> broadcast_count_;
 };
