@@ -1,5 +1,7 @@
 #include "platform/runtime.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -40,10 +42,19 @@ Runtime* g_current = nullptr;
 
 }  // namespace
 
-std::variant<std::size_t, std::string> parse_worker_count(const char* value_or_null) {
-  if (value_or_null == nullptr) {
-    return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+// The logical processors this process may run on (its affinity mask), at least 1.
+std::size_t processors_for_process() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<std::size_t>(n);
   }
+  return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+}
+
+std::variant<std::size_t, std::string> parse_worker_count(const char* value_or_null) {
+  if (value_or_null == nullptr) return processors_for_process();
   const std::string_view text(value_or_null);
   if (!is_valid_utf8(text)) return fmt("{} must be valid Unicode", kWorkerThreadsVar);
   std::uint64_t count = 0;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,11 +47,15 @@ TEST(ParseWorkerCount, AcceptsUnsignedDecimals) {
   }
 }
 
-TEST(ParseWorkerCount, UnsetMeansLogicalProcessors) {
+// The processors the process may run on: under `taskset -c 0,1` that is 2,
+// whatever the machine has.
+TEST(ParseWorkerCount, UnsetMeansLogicalProcessorsOfTheProcess) {
   auto parsed = parse_worker_count(nullptr);
   ASSERT_TRUE(std::holds_alternative<std::size_t>(parsed));
-  const std::size_t expected = std::max(std::thread::hardware_concurrency(), 1u);
-  EXPECT_EQ(std::get<std::size_t>(parsed), expected);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(std::get<std::size_t>(parsed), static_cast<std::size_t>(CPU_COUNT(&set)));
 }
 
 struct RejectCase {
