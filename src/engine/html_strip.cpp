@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/unicode_chars.h"
+
 namespace talvorine {
 namespace {
 
@@ -27,7 +29,7 @@ std::size_t white_run(std::string_view s, std::size_t i) {
   while (j < s.size()) {
     char32_t c;
     const std::size_t len = char_at(s, j, c);
-    if (!is_white_space(c)) break;
+    if (!unicode::is_white_space(c)) break;
     j += len;
   }
   return j - i;
@@ -66,11 +68,6 @@ std::size_t plain_ascii_run(std::string_view s, std::size_t i) {
 }
 
 }  // namespace
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 std::string replace_html_markup(std::string_view s) {
   std::string out;

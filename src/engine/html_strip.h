@@ -22,7 +22,5 @@ std::string replace_html_markup(std::string_view text);
 // spaces; stops once the result holds `max_chars` characters.
 std::string collapse_white_space(std::string_view text, std::size_t max_chars = std::string_view::npos);
 
-// Unicode White_Space: the characters that "\s" matches.
-bool is_white_space(char32_t c);
 
 }  // namespace talvorine

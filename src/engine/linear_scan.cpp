@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "engine/unicode_chars.h"
 #include "platform/text.h"
 
 namespace talvorine {
@@ -24,16 +25,9 @@ class Scanner {
 
   // Code point at p and the byte length of its encoding (p < size()).
   char32_t at(std::size_t p, std::size_t* len) const {
-    const auto b = static_cast<unsigned char>(t_[p]);
-    if (b < 0x80) {
-      *len = 1;
-      return b;
-    }
-    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    char32_t c = b & (0x3F >> (n - 1));
-    for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (static_cast<unsigned char>(t_[p + i]) & 0x3F);
-    *len = n;
-    return c;
+    const Utf8Char c = decode_utf8_at(t_, p);
+    *len = c.len;
+    return c.cp;
   }
   std::size_t prev(std::size_t p) const {
     do --p;
@@ -51,13 +45,13 @@ class Scanner {
     const char b = t_[p];
     if (static_cast<unsigned char>(b) < 0x80) return b == ' ' || (b >= '\t' && b <= '\r');
     std::size_t len = 0;
-    return u_isUWhiteSpace(static_cast<UChar32>(at(p, &len)));
+    return unicode::is_white_space(at(p, &len));
   }
   bool digit(std::size_t p) const {
     if (p >= t_.size()) return false;
     if (static_cast<unsigned char>(t_[p]) < 0x80) return ascii_digit(p);
     std::size_t len = 0;
-    return u_charType(static_cast<UChar32>(at(p, &len))) == U_DECIMAL_DIGIT_NUMBER;
+    return unicode::is_decimal_digit(at(p, &len));
   }
   bool ascii_digit(std::size_t p) const { return p < t_.size() && t_[p] >= '0' && t_[p] <= '9'; }
   bool byte_is(std::size_t p, char c) const { return p < t_.size() && t_[p] == c; }
