@@ -1,10 +1,9 @@
 #include "models/ort_api.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <string>
 
+#include "platform/dynamic_library.h"
 #include "platform/error.h"
 
 namespace talvorine::ort {
@@ -15,16 +14,17 @@ using GetApiBaseFn = const OrtApiBase* (*)();
 const OrtApi* load_api() {
   // The soname first (LD_LIBRARY_PATH, the program's run path), then the
   // library the program was built against.
-  void* lib = dlopen("libonnxruntime.so.1", RTLD_NOW | RTLD_LOCAL);
+  GetApiBaseFn get_api_base = nullptr;
+  try {
 #ifdef TALVORINE_ORT_LIBRARY
-  if (lib == nullptr) lib = dlopen(TALVORINE_ORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    static const DynamicLibrary lib = DynamicLibrary::open({"libonnxruntime.so.1", TALVORINE_ORT_LIBRARY});
+#else
+    static const DynamicLibrary lib = DynamicLibrary::open({"libonnxruntime.so.1"});
 #endif
-  if (lib == nullptr) {
-    const char* why = dlerror();
-    throw Error("ONNX Runtime library could not be loaded: " + std::string(why ? why : "unknown error"));
+    get_api_base = lib.function<GetApiBaseFn>("OrtGetApiBase");
+  } catch (const Error& e) {
+    throw Error("ONNX Runtime library could not be loaded: " + e.message());
   }
-  auto get_api_base = reinterpret_cast<GetApiBaseFn>(dlsym(lib, "OrtGetApiBase"));
-  if (get_api_base == nullptr) throw Error("ONNX Runtime library has no OrtGetApiBase");
   const OrtApi* table = get_api_base()->GetApi(ORT_API_VERSION);
   if (table == nullptr) {
     throw Error("ONNX Runtime " + std::string(get_api_base()->GetVersionString()) +

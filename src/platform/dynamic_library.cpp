@@ -27,12 +27,6 @@ void* DynamicLibrary::symbol(const char* name) const {
   return p;
 }
 
-DynamicLibrary::~DynamicLibrary() {
-  // Loaded libraries stay for the life of the process: their code may still
-  // be referenced by threads or static destructors they registered.
-  (void)handle_;
-}
-
 std::string executable_dir() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -21,12 +21,10 @@ class DynamicLibrary {
 
   const std::string& path() const { return path_; }
 
-  DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-    other.handle_ = nullptr;
-  }
-  DynamicLibrary& operator=(DynamicLibrary&&) = delete;
+  // A loaded library stays for the life of the process: its code may still
+  // be referenced by threads or static destructors it registered.
   DynamicLibrary(const DynamicLibrary&) = delete;
-  ~DynamicLibrary();
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
  private:
   DynamicLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}

@@ -1,10 +1,11 @@
 #include "platform/http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/dynamic_library.h"
 
 namespace talvorine {
 namespace {
@@ -20,28 +21,22 @@ struct Curl {
   decltype(&curl_easy_strerror) easy_strerror;
 };
 
-template <class F>
-void resolve(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  if (fn == nullptr) throw HttpError(std::string("libcurl has no ") + name, false);
-}
-
 const Curl& curl() {
   static std::once_flag once;
   static Curl c;
   std::call_once(once, [] {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-      const char* why = dlerror();
-      throw HttpError(std::string("libcurl could not be loaded: ") + (why ? why : "unknown error"), false);
+    try {
+      static const DynamicLibrary lib = DynamicLibrary::open({"libcurl.so.4"});
+      c.global_init = lib.function<decltype(c.global_init)>("curl_global_init");
+      c.easy_init = lib.function<decltype(c.easy_init)>("curl_easy_init");
+      c.easy_setopt = lib.function<decltype(c.easy_setopt)>("curl_easy_setopt");
+      c.easy_perform = lib.function<decltype(c.easy_perform)>("curl_easy_perform");
+      c.easy_getinfo = lib.function<decltype(c.easy_getinfo)>("curl_easy_getinfo");
+      c.easy_cleanup = lib.function<decltype(c.easy_cleanup)>("curl_easy_cleanup");
+      c.easy_strerror = lib.function<decltype(c.easy_strerror)>("curl_easy_strerror");
+    } catch (const Error& e) {
+      throw HttpError("libcurl could not be loaded: " + e.message(), false);
     }
-    resolve(lib, "curl_global_init", c.global_init);
-    resolve(lib, "curl_easy_init", c.easy_init);
-    resolve(lib, "curl_easy_setopt", c.easy_setopt);
-    resolve(lib, "curl_easy_perform", c.easy_perform);
-    resolve(lib, "curl_easy_getinfo", c.easy_getinfo);
-    resolve(lib, "curl_easy_cleanup", c.easy_cleanup);
-    resolve(lib, "curl_easy_strerror", c.easy_strerror);
     if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw HttpError("libcurl failed to initialise", false);
   });
   return c;

@@ -1,12 +1,9 @@
 #include "platform/pdf_reader.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
+#include "platform/dynamic_library.h"
 #include "platform/error.h"
 
 namespace talvorine {
@@ -17,14 +14,6 @@ using PageTextsFn = int (*)(const char* data, std::size_t size, char** out, std:
 
 constexpr const char* kModuleName = "libtalvorine_pdf_reader.so";
 
-std::string executable_dir() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string exe(path, static_cast<std::size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
-}
-
 struct ReaderModule {
   PageTextsFn page_texts = nullptr;
   std::string load_error;
@@ -34,15 +23,12 @@ struct ReaderModule {
 // benchmarks) fall back to where the build put the module.
 ReaderModule open_module() {
   ReaderModule module;
-  for (const std::string& path : {executable_dir() + "/" + kModuleName, std::string(TALVORINE_PDF_READER_BUILD_PATH)}) {
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      module.load_error = ::dlerror();
-      continue;
-    }
-    module.page_texts = reinterpret_cast<PageTextsFn>(::dlsym(handle, "talvorine_pdf_page_texts"));
-    if (module.page_texts != nullptr) return module;
-    module.load_error = std::string(path) + ": no entry point talvorine_pdf_page_texts";
+  try {
+    static const DynamicLibrary lib = DynamicLibrary::open(
+        {(executable_dir() + "/" + kModuleName).c_str(), TALVORINE_PDF_READER_BUILD_PATH});
+    module.page_texts = lib.function<PageTextsFn>("talvorine_pdf_page_texts");
+  } catch (const Error& e) {
+    module.load_error = e.message();
   }
   return module;
 }
