@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/demo.h"
-#include "engine/filing_stream.h"
-#include "engine/pdf_parser.h"
+#include "engine/stream/filing_stream.h"
+#include "engine/stream/pdf_parser.h"
 
 namespace talvorine {
 namespace {

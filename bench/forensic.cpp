@@ -2,12 +2,12 @@
 // included (run with stdout redirected, e.g. to /dev/null).
 #include <benchmark/benchmark.h>
 
-#include "engine/concall.h"
-#include "engine/due_diligence.h"
-#include "engine/fixed_sample_engines.h"
-#include "engine/insider_tracker.h"
-#include "engine/mf_overlap.h"
-#include "engine/shell_graph.h"
+#include "engine/forensic/concall.h"
+#include "engine/forensic/due_diligence.h"
+#include "engine/forensic/fixed_sample_engines.h"
+#include "engine/forensic/insider_tracker.h"
+#include "engine/forensic/mf_overlap.h"
+#include "engine/forensic/shell_graph.h"
 
 namespace {
 

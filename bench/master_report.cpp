@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../tests/support/sample_commentary.h"
-#include "engine/analysis_engine.h"
+#include "engine/report/analysis_engine.h"
 
 namespace {
 

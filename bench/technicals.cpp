@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "engine/technicals.h"
+#include "engine/analysis/technicals.h"
 
 namespace {
 

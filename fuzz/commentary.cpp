@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/commentary_evidence.h"
-#include "engine/fact_extractor.h"
-#include "engine/linear_scan.h"
+#include "engine/evidence/commentary_evidence.h"
+#include "engine/evidence/fact_extractor.h"
+#include "engine/evidence/linear_scan.h"
 #include "platform/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/filing_stream.h"
-#include "engine/pdf_parser.h"
+#include "engine/stream/filing_stream.h"
+#include "engine/stream/pdf_parser.h"
 #include "platform/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

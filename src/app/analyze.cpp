@@ -1,7 +1,7 @@
 #include "app/analyze.h"
 
-#include "engine/analysis_engine.h"
-#include "engine/technicals.h"
+#include "engine/report/analysis_engine.h"
+#include "engine/analysis/technicals.h"
 #include "platform/console.h"
 
 namespace talvorine {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/stock_database.h"
+#include "engine/analysis/stock_database.h"
 
 namespace talvorine {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/filing_stream.h"
+#include "engine/stream/filing_stream.h"
 
 namespace talvorine {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/analysis_engine.h"
+#include "engine/report/analysis_engine.h"
 
 namespace talvorine {
 namespace {

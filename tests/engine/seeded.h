@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/seed_data.h"
+#include "engine/analysis/seed_data.h"
 
 namespace talvorine {
 

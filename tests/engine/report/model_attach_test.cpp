@@ -1,0 +1,75 @@
+// The analysis state with the local models attached from "C:/AI_Models"
+// under the working directory: the commentary evidence is ranked by the
+// reranker and a source page is analysed by the language model.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "engine/report/analysis_engine.h"
+#include "platform/runtime.h"
+#include "support/http_test_server.h"
+#include "support/model_fixtures.h"
+
+namespace talvorine {
+namespace {
+
+using testing::model_fixture;
+using testing::ScratchDir;
+
+// Runs the test body with the scratch directory as the working directory.
+struct InModelDir : ::testing::Test {
+  ScratchDir dir;
+  std::filesystem::path previous = std::filesystem::current_path();
+  void SetUp() override {
+    testing::copy_file(model_fixture("reranker/model.onnx"), dir.file("C:/AI_Models/bge_reranker/model.onnx"));
+    testing::copy_file(model_fixture("reranker/tokenizer.json"), dir.file("C:/AI_Models/bge_reranker/tokenizer.json"));
+    // The model answers "OK" to every chat.
+    testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 79}, {79, 75}, {75, 151645}});
+    std::filesystem::current_path(dir.path());
+  }
+  void TearDown() override { std::filesystem::current_path(previous); }
+};
+
+TEST_F(InModelDir, CommentaryEvidenceIsRankedByTheReranker) {
+  ::testing::internal::CaptureStdout();
+  const AnalysisEngine engine;
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(engine.reranker().has_value());
+  ASSERT_NE(engine.scraper().llm(), nullptr);
+  const std::vector<Candle> candles;
+  const MasterReport report = engine.generate_master_report(
+      "DIXON", candles, "We plan capex of Rs 400 cr this year. Promoter pledged shares stand at 12% of holding.");
+  ASSERT_TRUE(report.commentary.has_value());
+  const auto& evidence = report.commentary->ranked_evidence;
+  ASSERT_EQ(evidence.size(), 2u);
+  // The fixture weighs "capex" 0.5, "pledged" nothing, and the query's "pledge" 0.25.
+  EXPECT_EQ(evidence[0].text, "capex of Rs 400 cr");
+  EXPECT_EQ(evidence[0].score, 1.0f / (1.0f + std::exp(-0.75f)));
+  EXPECT_EQ(evidence[1].score, 1.0f / (1.0f + std::exp(-0.25f)));
+  EXPECT_FALSE(report.web_intel.has_value());
+}
+
+TEST_F(InModelDir, SourcePageIsAnalysedByTheLanguageModel) {
+  Runtime runtime(2);
+  testing::HttpTestServer server;
+  ::testing::internal::CaptureStdout();
+  const AnalysisEngine engine;
+  ::testing::internal::GetCapturedStdout();
+  const std::vector<Candle> candles;
+  const std::string url = server.url("/page?body=" + testing::url_encode("<p>Tariff hike  ahead</p>"));
+  const MasterReport report = engine.generate_master_report("DIXON", candles, std::nullopt, url);
+  ASSERT_TRUE(report.web_intel.has_value());
+  EXPECT_EQ(report.web_intel->content, "Tariff hike ahead");
+  EXPECT_EQ(report.web_intel->insights, std::vector<std::string>{"OK"});
+  EXPECT_EQ(report.web_intel->policy_score, 3.0f);
+  EXPECT_EQ(report.web_intel->title, "Public Financial Intelligence");
+
+  const MasterReport not_found =
+      engine.generate_master_report("DIXON", candles, std::nullopt, server.url("/missing"));
+  EXPECT_FALSE(not_found.web_intel.has_value());
+}
+
+}  // namespace
+}  // namespace talvorine
