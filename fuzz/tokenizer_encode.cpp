@@ -1,5 +1,6 @@
-// Encodes arbitrary input with each test definition (the first byte picks
-// one) and decodes the ids again.
+// Encodes arbitrary input with each test definition or the load target's
+// seed with 3,000 added tokens (the first byte picks one) and decodes the ids
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -14,9 +15,10 @@
 namespace {
 std::vector<talvorine::Tokenizer> load_all() {
   std::vector<talvorine::Tokenizer> out;
-  std::string dir = TALVORINE_FUZZ_SOURCE_DIR "/tests/fixtures/";
-  for (const char* name : {"external/qwen3/tokenizer.json", "tokenizer/xlmr_unigram.json", "tokenizer/bert_wordpiece.json",
-                           "tokenizer/llama_bpe.json", "tokenizer/misc_bpe.json"}) {
+  std::string dir = TALVORINE_FUZZ_SOURCE_DIR "/";
+  for (const char* name : {"tests/fixtures/external/qwen3/tokenizer.json", "tests/fixtures/tokenizer/xlmr_unigram.json",
+                           "tests/fixtures/tokenizer/bert_wordpiece.json", "tests/fixtures/tokenizer/llama_bpe.json",
+                           "tests/fixtures/tokenizer/misc_bpe.json", "fuzz/corpus/tokenizer_load/many_added_tokens.json"}) {
     std::ifstream in(dir + name, std::ios::binary);
     if (!in) continue;
     std::ostringstream ss;
