@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
-# Installs every dependency of the build, tests, benchmarks and fuzzers.
+# Installs the dependencies for one purpose:
+#   install-deps.sh run    what building and running the terminal need
+#   install-deps.sh test   that, and what the tests, benchmarks and fuzzers need
 # Idempotent: a second run checks and returns quickly.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+purpose="${1:-}"
+if [ "$purpose" != run ] && [ "$purpose" != test ]; then
+  echo "usage: $0 run|test" >&2
+  exit 2
+fi
 deps="$here/.deps"
 mkdir -p "$deps"
 
 sudo_cmd=""
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 
+# The build of the terminal alone (-DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF)
+# and its run: compiler, CMake and the libraries' headers; certificates for the pages it fetches.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libonig-dev libicu-dev libpoppler-cpp-dev poppler-utils libcurl4-openssl-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  python3 python3-onnx python3-numpy
-  hyperfine ca-certificates
+  libonig-dev libicu-dev libpoppler-cpp-dev libcurl4-openssl-dev nlohmann-json3-dev
+  ca-certificates
 )
+# GoogleTest, Google Benchmark, clang for the fuzzers, Python with onnx for the
+# model fixtures, and the tools the benchmarks compare against.
+if [ "$purpose" = test ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    python3 python3-onnx python3-numpy
+    poppler-utils hyperfine
+  )
+fi
 # Node.js and npm come with the machine; install Debian's only where they are missing.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
@@ -67,8 +83,10 @@ SRC
 fi
 # Test-time material fetched from the package registries (SDKs, large fixtures): each
 # tools/setup/*.sh installs its own part idempotently under a git-ignored folder.
-for setup in "$here"/tools/setup/*.sh; do
-  [ -e "$setup" ] || continue
-  bash "$setup"
-done
-echo "dependencies ready"
+if [ "$purpose" = test ]; then
+  for setup in "$here"/tools/setup/*.sh; do
+    [ -e "$setup" ] || continue
+    bash "$setup"
+  done
+fi
+echo "dependencies ready ($purpose)"

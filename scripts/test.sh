@@ -10,7 +10,7 @@ cd "$here"
 jobs="${TALVORINE_JOBS:-$(nproc)}"
 fuzz_seconds="${TALVORINE_FUZZ_SECONDS:-20}"
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 echo "== Release build and tests"
 bash scripts/build.sh build Release

@@ -166,7 +166,7 @@ CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s,
 const CliDefinition& build_cli_command() {
   static const CliDefinition def{
       "talvorine-terminal",
-      "1.0.0",
+      TALVORINE_VERSION,  // the project version in the top CMakeLists.txt
       "Talvorine Native Vandri Terminal - sharper than Brantley Pro and deeper than Quorvex Data "
       "(27-in-1 Institutional Equity & Forensic Engine)",
       {

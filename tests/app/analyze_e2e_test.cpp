@@ -1,6 +1,7 @@
 // The analyze run through the binary: banner, summary, the unknown-symbol error and colour.
 #include <gtest/gtest.h>
 
+#include "support/golden.h"
 #include "support/process.h"
 
 namespace talvorine {
@@ -14,13 +15,13 @@ TEST(AnalyzeE2e, DixonMatchesGolden) {
   RunResult r = run({"analyze", "-s", "DIXON"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, testing::read_golden("analyze_dixon.txt").value());
+  EXPECT_TRUE(testing::matches_golden("analyze_dixon.txt", r.out));
 }
 
 TEST(AnalyzeE2e, LowerCaseSymbolIsNotFound) {
   RunResult r = run({"analyze", "--symbol", "dixon"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, testing::read_golden("analyze_dixon_lowercase.txt").value());
+  EXPECT_TRUE(testing::matches_golden("analyze_dixon_lowercase.txt", r.out));
   EXPECT_EQ(r.err, "Error: Stock ticker dixon not found in in-memory database\n");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "support/golden.h"
 #include "support/process.h"
 
 namespace talvorine {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/demo.h"
+#include "support/golden.h"
 #include "support/process.h"
 
 namespace talvorine {
@@ -38,7 +39,7 @@ TEST(DemoE2e, MatchesGoldenWithTimesMasked) {
   const RunResult r = run({"demo"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(masked(r.out), testing::read_golden("demo.txt").value());
+  EXPECT_TRUE(testing::matches_golden("demo.txt", masked(r.out)));
   // The scanner is cancelled while asleep: its shut-down line never appears.
   EXPECT_EQ(r.out.find("safely shut down"), std::string::npos);
 }

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/process.h"
 
 namespace talvorine {
 namespace {
 
+using testing::matches_golden;
 using testing::read_golden;
 using testing::run;
 using testing::RunOptions;
@@ -45,7 +47,7 @@ TEST(ForensicReports, PlainOutputMatchesGolden) {
     RunResult res = run(r.args);
     EXPECT_EQ(res.exit_code, 0) << r.golden << "\n" << res.err;
     EXPECT_EQ(res.err, "") << r.golden;
-    EXPECT_EQ(res.out, golden(r)) << r.golden;
+    EXPECT_TRUE(matches_golden(r.golden, res.out));
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "support/golden.h"
 #include "support/process.h"
 
 namespace talvorine {
 namespace {
 
+using testing::matches_golden;
 using testing::read_golden;
 using testing::RunOptions;
 using testing::RunResult;
@@ -41,8 +43,8 @@ TEST(McpServerBinary, GoldenTranscripts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult r = serve(golden(std::string(c.name) + ".in"));
-    EXPECT_EQ(r.out, golden(std::string(c.name) + ".out"));
-    EXPECT_EQ(r.err, golden(std::string(c.name) + ".err"));
+    EXPECT_TRUE(matches_golden("mcp/" + std::string(c.name) + ".out", r.out));
+    EXPECT_TRUE(matches_golden("mcp/" + std::string(c.name) + ".err", r.err));
     EXPECT_EQ(r.exit_code, c.status);
   }
 }

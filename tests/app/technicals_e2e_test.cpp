@@ -1,6 +1,7 @@
 // The technical-indicator report through the binary, plain and coloured.
 #include <gtest/gtest.h>
 
+#include "support/golden.h"
 #include "support/process.h"
 
 namespace talvorine {
@@ -17,7 +18,7 @@ TEST(TechnicalsE2e, MatchesGoldenByteForByte) {
   RunResult r = run({"technicals", "-s", "DIXON"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, testing::read_golden("technicals_dixon.txt").value());
+  EXPECT_TRUE(testing::matches_golden("technicals_dixon.txt", r.out));
 }
 
 TEST(TechnicalsE2e, ColourRules) {

@@ -169,13 +169,4 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
-std::optional<std::string> read_golden(const std::string& name) {
-  std::string path = std::string(TALVORINE_GOLDEN_DIR) + "/" + name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 }  // namespace talvorine::testing

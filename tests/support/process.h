@@ -35,8 +35,6 @@ inline RunResult run(std::vector<std::string> args) {
   return run(o);
 }
 
-// Reads a file under tests/golden; a missing file is an empty optional.
-std::optional<std::string> read_golden(const std::string& name);
 std::string read_file(const std::string& path);
 
 }  // namespace talvorine::testing

@@ -1,5 +1,5 @@
-// Compares encodings and single-id decodes with goldens written by the
-// reference implementation (tools/tokenizer/make_goldens.mjs).
+// Compares encodings and single-id decodes with goldens written by Hugging
+// Face tokenizers (tools/tokenizer/make_goldens.mjs).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,8 +27,8 @@ struct Tally {
   std::size_t encodings = 0, encodings_ok = 0, decodes = 0, decodes_ok = 0;
 };
 
-// Pairs whose ids are known to differ from the reference (listed in the
-// report): both sequences longer than the limit, where the reference splits
+// Pairs whose ids are known to differ from Hugging Face tokenizers (listed in the
+// report): both sequences longer than the limit, where that library splits
 // the kept length between them by a rule not yet reproduced.
 using PairSet = std::set<std::pair<int, int>>;
 

@@ -31,7 +31,7 @@ TEST(Precompiled, MatchesSentencePieceNormalisation) {
   for (std::string line; std::getline(lines, line);) corpus.push_back(nlohmann::json::parse(line));
 
   // Graphemes of six bytes or more are looked up character by character (as
-  // the reference tokenizer does), so "ホ" + U+3099 stays decomposed where
+  // Hugging Face tokenizers does), so "ホ" + U+3099 stays decomposed where
   // SentencePiece composes it to "ボ". String 1675 of the corpus has that pair.
   const std::set<std::size_t> known_divergence = {1675};
 

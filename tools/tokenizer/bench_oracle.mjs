@@ -1,4 +1,4 @@
-// Measures the reference implementation's single-threaded encoding
+// Measures Hugging Face tokenizers' single-threaded encoding
 // throughput on the Qwen definition and the test corpus (development only).
 // usage: RAYON_NUM_THREADS=1 TOKENIZERS_PARALLELISM=false node tools/tokenizer/bench_oracle.mjs
 import { createRequire } from "node:module";

@@ -1,4 +1,4 @@
-// Writes the tokenizer golden files from the reference implementation (the
+// Writes the tokenizer golden files from Hugging Face tokenizers (the
 // `tokenizers` npm package, installed by tools/tokenizer/oracle.sh into a
 // git-ignored folder). Development-time only: CI reads the committed goldens.
 //

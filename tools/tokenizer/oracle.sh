@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the reference tokenizer implementation (npm `tokenizers`) into the
-# git-ignored tools/oracle folder. Development-time only; CI never runs it.
+# Installs Hugging Face tokenizers (npm `tokenizers`), which the tokenizer goldens
+# come from, into the git-ignored tools/oracle folder. Development-time only; CI never runs it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 mkdir -p "$here/tools/oracle"

@@ -1,0 +1,25 @@
+// Golden files under tests/golden: what a run through the binary must print.
+//
+// With TALVORINE_UPDATE_GOLDENS=1 in the environment, matches_golden writes the
+// actual output over the file (creating it if need be) and passes, so that an
+// intended change of output is made by running the tests once and reviewing
+// the diff:  TALVORINE_UPDATE_GOLDENS=1 ctest --test-dir build -R 'E2e|ForensicReports|McpServerBinary'
+// The tokenizer goldens are not ours to write: they hold what Hugging Face
+// tokenizers gives, and tools/tokenizer/make_goldens.mjs regenerates them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace talvorine::testing {
+
+// The content of tests/golden/<name>; a missing file is an empty optional.
+std::optional<std::string> read_golden(const std::string& name);
+
+// Whether `actual` equals tests/golden/<name>; on a difference, the message
+// shows the first line that differs. In update mode it writes `actual` instead.
+::testing::AssertionResult matches_golden(const std::string& name, const std::string& actual);
+
+}  // namespace talvorine::testing
