@@ -4,6 +4,7 @@
 // the last token of every chat prompt, so next[10] is the first choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <random>
@@ -164,16 +165,25 @@ TEST_F(GenerationTest, AFlagSetMidwayEndsTheStream) {
 
 TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
   auto adapter = load_adapter(dir, {{10, 65}, {65, 65}});
-  auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
-  auto task = std::async(std::launch::async, [&, tx = tx] {
+  const auto generate = [&](const Sender<std::string>& tx) {
     GenerationTimings timings;
     run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, {},
                    &timings);
     return timings.steps;
-  });
-  // 64 steps take well under two seconds even instrumented: by then the task
-  // waits on a full channel. Dropping the receiver must wake it.
-  ASSERT_EQ(task.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+  };
+  // A whole run with room for every piece, timed on this machine: ten times
+  // that is ample for 64 steps, and by then the task waits on a full channel.
+  const auto started = std::chrono::steady_clock::now();
+  {
+    auto [tx, rx] = bounded_channel<std::string>(2 * MAX_NEW_TOKENS);
+    generate(tx);
+  }
+  const auto whole_run = std::chrono::steady_clock::now() - started;
+  auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
+  auto task = std::async(std::launch::async, [&, tx = tx] { return generate(tx); });
+  // Dropping the receiver must wake the waiting task.
+  ASSERT_EQ(task.wait_for(std::max<std::chrono::nanoseconds>(10 * whole_run, std::chrono::seconds(2))),
+            std::future_status::timeout);
   { auto gone = std::move(rx); }
   ASSERT_EQ(task.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   const int steps = task.get();

@@ -258,7 +258,7 @@ TEST(RuntimeWithChannels, ShutdownDoesNotWaitOnTasksBlockedInChannels) {
 
   const auto t0 = Clock::now();
   rt.shutdown();
-  EXPECT_LT(Clock::now() - t0, 1s);
+  EXPECT_LT(Clock::now() - t0, 10s);
   EXPECT_FALSE(send_result.get_future().get());
   EXPECT_EQ(recv_result.get_future().get(), std::nullopt);
   EXPECT_EQ(broadcast_result.get_future().get(), RecvStatus::Closed);

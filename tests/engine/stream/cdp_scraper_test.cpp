@@ -9,6 +9,7 @@
 #include "engine/stream/html_strip.h"
 #include "platform/error.h"
 #include "platform/regex.h"
+#include "support/growth.h"
 #include "support/http_test_server.h"
 
 namespace talvorine {
@@ -66,17 +67,16 @@ TEST(HtmlStrip, ScannerAgreesWithThePattern) {
 }
 
 TEST(HtmlStrip, UnclosedScriptTagsStayLinear) {
-  std::string text;
-  while (text.size() < (1u << 20)) text += "<script";
-  const auto start = std::chrono::steady_clock::now();
-  const std::string cleaned = clean_page_text(text);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-#if defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(ms.count(), 1000);  // instrumented build
-#else
-  EXPECT_LT(ms.count(), 50);
-#endif
-  EXPECT_EQ(cleaned.size(), MAX_SCRAPED_CHARS);
+  const auto script_tags = [](std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += "<script";
+    return text;
+  };
+  // Four times the tags cost about four times as much; a backtracking scan, sixteen.
+  const double ratio = testing::growth_ratio(
+      script_tags, [](const std::string& text) { EXPECT_EQ(clean_page_text(text).size(), MAX_SCRAPED_CHARS); },
+      1u << 18);
+  EXPECT_LT(ratio, 8.0);
 }
 
 TEST(HtmlStrip, CutsAtTwoThousandCharacters) {
@@ -177,7 +177,9 @@ TEST_F(ScraperFetch, TimeoutEndsTheRequest) {
   const HttpClient client(options);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(client.get(server.url("/slow")), HttpError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, *options.timeout);
+  EXPECT_LT(took, std::chrono::seconds(3)) << "the request waited for the answer";
 }
 
 TEST(HttpProxy, EnvironmentVariables) {

@@ -10,6 +10,7 @@
 #include "engine/pdf_fixtures.h"
 #include "engine/stream/pdf_parser.h"
 #include "platform/regex.h"
+#include "support/growth.h"
 
 namespace talvorine {
 namespace {
@@ -118,6 +119,16 @@ TEST(ExtractCroreAmount, StaysLinearOnLongDigitRuns) {
   for (int i = 0; i < 50000; ++i) chain += "1,";
   // 50,001 digits: beyond the double range, read as infinity.
   EXPECT_EQ(extract_crore_amount(chain + "5 cr"), HUGE_VAL);
+  // A chain of one-digit groups, each a place a match could start: four times
+  // the groups cost about four times as much.
+  const auto groups = [](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += "1,";
+    return text + " x";
+  };
+  const double ratio = testing::growth_ratio(
+      groups, [](const std::string& text) { EXPECT_EQ(extract_crore_amount(text), std::nullopt); }, 50000);
+  EXPECT_LT(ratio, 8.0);
 }
 
 TEST(FilingStreamWorker, TriagesTheSampleFilingAndBroadcastsIt) {

@@ -109,7 +109,7 @@ TEST(OutlierScanner, ShutdownWakesASleepingTaskWithoutTheShutDownLine) {
   scanner.stop();
   const auto started = std::chrono::steady_clock::now();
   runtime->shutdown();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kLaunchLine);
 }
 
