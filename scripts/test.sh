@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test:
 #   1. the Release build and its tests,
 #   2. the Sanitize build (AddressSanitizer + UndefinedBehaviorSanitizer) and its tests,
-#   3. the concurrency tests and the demonstration under ThreadSanitizer,
+#   3. the ThreadSanitizer build and every test,
 #   4. a short run of every fuzz target.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,10 +21,10 @@ bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer: runtime, channels, concurrent map, outlier scanner, the demo binary"
+echo "== ThreadSanitizer build and tests"
 bash scripts/build.sh build-tsan RelWithDebInfo -DTALVORINE_TSAN=ON -DTALVORINE_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -R '^(Runtime|ParseWorkerCount|SleepFor|WorkerCount|Broadcast|BoundedChannel|ShardedMap|OutlierScanner|DemoE2e)\.'
+TSAN_OPTIONS="halt_on_error=1 suppressions=$here/scripts/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== Fuzz smoke runs (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz RelWithDebInfo \

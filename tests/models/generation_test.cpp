@@ -4,7 +4,6 @@
 // the last token of every chat prompt, so next[10] is the first choice.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <random>
@@ -165,29 +164,23 @@ TEST_F(GenerationTest, AFlagSetMidwayEndsTheStream) {
 
 TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
   auto adapter = load_adapter(dir, {{10, 65}, {65, 65}});
-  const auto generate = [&](const Sender<std::string>& tx) {
+  auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
+  // Full before the task starts: its first send waits for room, however long
+  // its first step takes on this machine.
+  for (std::size_t i = 0; i < STREAM_CAPACITY; ++i) ASSERT_TRUE(tx.send("x"));
+  auto task = std::async(std::launch::async, [&, tx = tx] {
     GenerationTimings timings;
     run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, {},
                    &timings);
     return timings.steps;
-  };
-  // A whole run with room for every piece, timed on this machine: ten times
-  // that is ample for 64 steps, and by then the task waits on a full channel.
-  const auto started = std::chrono::steady_clock::now();
-  {
-    auto [tx, rx] = bounded_channel<std::string>(2 * MAX_NEW_TOKENS);
-    generate(tx);
-  }
-  const auto whole_run = std::chrono::steady_clock::now() - started;
-  auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
-  auto task = std::async(std::launch::async, [&, tx = tx] { return generate(tx); });
-  // Dropping the receiver must wake the waiting task.
-  ASSERT_EQ(task.wait_for(std::max<std::chrono::nanoseconds>(10 * whole_run, std::chrono::seconds(2))),
-            std::future_status::timeout);
+  });
+  // The pause is not needed for correctness (a send after the drop fails at
+  // once); it makes the wake-up of the waiting send the path usually taken.
+  ASSERT_EQ(task.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+      << "a send went through a full channel";
   { auto gone = std::move(rx); }
   ASSERT_EQ(task.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  const int steps = task.get();
-  EXPECT_EQ(steps, static_cast<int>(STREAM_CAPACITY) + 1);  // 64 sent, the 65th send finds the receiver gone
+  EXPECT_EQ(task.get(), 1);  // the first step's send finds the receiver gone
 }
 
 TEST_F(GenerationTest, AFailingRunPrintsOneLineAndEndsTheStream) {
