@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string_view>
+
+#include "support/process.h"
 
 namespace talvorine::testing {
 namespace {
@@ -46,11 +47,9 @@ Difference first_difference(const std::string& want, const std::string& got) {
 }  // namespace
 
 std::optional<std::string> read_golden(const std::string& name) {
-  std::ifstream in(golden_path(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  const std::string path = golden_path(name);
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  return read_file(path);
 }
 
 ::testing::AssertionResult matches_golden(const std::string& name, const std::string& actual) {

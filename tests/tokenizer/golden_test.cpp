@@ -97,7 +97,7 @@ std::string fixture(const std::string& name) { return std::string(TALVORINE_FIXT
 
 TEST(TokenizerGolden, Qwen) {
   std::string path = std::string(TALVORINE_FIXTURE_DIR) + "/external/qwen3/tokenizer.json";
-  ASSERT_TRUE(std::filesystem::exists(path)) << "run tools/setup/qwen_tokenizer.sh (scripts/install-deps.sh)";
+  ASSERT_TRUE(std::filesystem::exists(path)) << "run tools/setup/qwen_tokenizer.sh (scripts/install-deps.sh test)";
   compare(Tokenizer::from_file(path), "qwen3");
 }
 
@@ -105,7 +105,7 @@ TEST(TokenizerGolden, Qwen) {
 // word pattern and a prefix space, in place of Split + ByteLevel.
 TEST(TokenizerGolden, ByteLevelWordPattern) {
   std::string path = std::string(TALVORINE_FIXTURE_DIR) + "/external/qwen3/tokenizer.json";
-  ASSERT_TRUE(std::filesystem::exists(path)) << "run tools/setup/qwen_tokenizer.sh (scripts/install-deps.sh)";
+  ASSERT_TRUE(std::filesystem::exists(path)) << "run tools/setup/qwen_tokenizer.sh (scripts/install-deps.sh test)";
   std::ifstream in(path, std::ios::binary);
   auto def = nlohmann::json::parse(in);
   def["pre_tokenizer"] = {{"type", "ByteLevel"}, {"add_prefix_space", true}, {"trim_offsets", true}, {"use_regex", true}};
