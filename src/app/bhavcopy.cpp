@@ -1,5 +1,6 @@
 #include "app/bhavcopy.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -20,8 +21,39 @@ const std::string_view SAMPLE_BHAVCOPY_CSV =
 
 namespace {
 
-constexpr std::size_t kExpectedRows = 3000;
 constexpr std::size_t kRequiredFields = 12;
+
+// The shortest line that can qualify: eleven commas, "EQ" and a one-digit
+// close.
+constexpr std::size_t kShortestRow = 14;
+
+// How much of the head of the file sets the typical row length.
+constexpr std::size_t kSampleLines = 256;
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
+// Rows to reserve for `csv`: its size over the mean length of the lines at
+// its head that are long enough to qualify, plus an eighth for rows further
+// down that run shorter. Counting every line instead would read the whole
+// file twice. A head with no such line (one long line, blank lines) reserves
+// nothing, and no estimate exceeds the rows the file could hold; a wrong
+// estimate costs only the usual regrowth, or a trim at the end.
+std::size_t estimated_rows(std::string_view csv) {
+  const std::string_view head = csv.substr(0, kSampleBytes);
+  std::size_t lines = 0;
+  std::size_t rows = 0;
+  std::size_t sampled = 0;
+  while (lines < kSampleLines) {
+    const void* nl = std::memchr(head.data() + sampled, '\n', head.size() - sampled);
+    if (nl == nullptr) break;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(nl) - head.data());
+    if (end - sampled >= kShortestRow) ++rows;
+    sampled = end + 1;
+    ++lines;
+  }
+  if (rows == 0 || sampled == csv.size()) return rows;
+  const std::size_t estimate = csv.size() / (sampled / rows);
+  return std::min(estimate + estimate / 8, csv.size() / (kShortestRow + 1) + 1);
+}
 
 bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -66,7 +98,9 @@ std::optional<std::uint64_t> parse_u64(std::string_view s) {
   return value;
 }
 
-std::optional<BhavcopyRecord> parse_row(std::string_view line) {
+// Appends the record of `line` to `records` when the line qualifies. The
+// record is filled where it lies in the vector, so its text is written once.
+void parse_row(std::string_view line, std::vector<BhavcopyRecord>& records) {
   std::array<std::string_view, kRequiredFields> fields;
   std::size_t count = 0;
   std::string_view rest = line;
@@ -76,15 +110,15 @@ std::optional<BhavcopyRecord> parse_row(std::string_view line) {
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  if (count < kRequiredFields) return std::nullopt;
+  if (count < kRequiredFields) return;
   const std::string_view series = fields[1];
-  if (series != "EQ" && series != "BE") return std::nullopt;
+  if (series != "EQ" && series != "BE") return;
   // A close that is missing or not a real price would overwrite a known
   // stock's price, so such a row is refused as a whole.
   const std::optional<double> close = parse_f64(fields[5]);
-  if (!close || !std::isfinite(*close) || *close < 0.0) return std::nullopt;
+  if (!close || !std::isfinite(*close) || *close < 0.0) return;
 
-  BhavcopyRecord record;
+  BhavcopyRecord& record = records.emplace_back();
   record.symbol = fields[0];
   record.series = series;
   record.timestamp = fields[10];
@@ -94,14 +128,13 @@ std::optional<BhavcopyRecord> parse_row(std::string_view line) {
   record.close = *close;
   record.volume = parse_f64(fields[8]).value_or(0.0);
   record.total_trades = parse_u64(fields[11]).value_or(0);
-  return record;
 }
 
 }  // namespace
 
 std::vector<BhavcopyRecord> parse_bhavcopy_csv(std::string_view csv) {
   std::vector<BhavcopyRecord> records;
-  records.reserve(kExpectedRows);
+  records.reserve(estimated_rows(csv));
   std::size_t pos = 0;
   while (pos < csv.size()) {
     const void* nl = std::memchr(csv.data() + pos, '\n', csv.size() - pos);
@@ -110,8 +143,10 @@ std::vector<BhavcopyRecord> parse_bhavcopy_csv(std::string_view csv) {
     const std::string_view line = trim_field(csv.substr(pos, end - pos));
     pos = end + 1;
     if (line.empty() || line.starts_with("SYMBOL") || line.starts_with('#')) continue;
-    if (std::optional<BhavcopyRecord> record = parse_row(line)) records.push_back(std::move(*record));
+    parse_row(line, records);
   }
+  // A head unlike the rest of the file can leave most of the room unused.
+  if (records.capacity() / 2 > records.size()) records.shrink_to_fit();
   return records;
 }
 

@@ -126,6 +126,33 @@ TEST(ParseBhavcopyCsv, FieldsAreTrimmedAndNumbersReadLeniently) {
   }
 }
 
+// Room for the records is reserved from the rows at the head of the text; a
+// head unlike the rest must neither lose rows nor leave the records holding
+// room for many times as many as they have.
+TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
+  std::string short_rows;
+  for (int i = 0; i < 300; ++i) short_rows += ",EQ,,,,0,,,,,,\n";
+  std::string long_rows;
+  for (int i = 0; i < 3000; ++i) long_rows += "ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n";
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::size_t records;
+  } cases[] = {
+      {"one long line", std::string(1 << 22, 'x'), 0},
+      {"short rows, then one long line", short_rows + std::string(1 << 22, 'x'), 300},
+      {"short rows, then blank lines", short_rows + std::string(1 << 22, '\n'), 300},
+      {"blank lines, then rows", std::string(1 << 16, '\n') + long_rows, 3000},
+      {"short rows, then long rows", short_rows + long_rows, 3300},
+      {"long rows, then short rows", long_rows + short_rows + short_rows, 3600},
+  };
+  for (const Case& c : cases) {
+    const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
+    EXPECT_EQ(records.size(), c.records) << c.name;
+    EXPECT_LE(records.capacity(), 2 * records.size() + 1) << c.name;
+  }
+}
+
 TEST(ApplyBhavcopy, SampleUpdatesOnlyFourPrices) {
   AnalysisEngine engine;
   StockDatabase& db = *engine.stocks();
