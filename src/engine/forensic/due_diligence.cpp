@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 
@@ -135,18 +135,6 @@ ScuttlebuttReport score_scuttlebutt(std::string_view symbol, const ScuttlebuttDo
     r.verdict = GroundTruthVerdict::CriticalGroundDeterioration;
   }
   return r;
-}
-
-void run_scuttlebutt_engine(std::string_view symbol) {
-  printfmt("{}", paint("🕵️ [Sub-Engine 17] Corporate Scuttlebutt & On-Ground Due Diligence Radar",
-                       Color::Magenta, true));
-  const ScuttlebuttReport r = score_scuttlebutt(symbol, scuttlebutt_sample_dossier());
-  printfmt(" - Company: {}", paint(r.company_name, Color::Yellow));
-  printfmt(" - Ground Truth Verdict: {}", r.verdict);
-  printfmt(" - Overall Health Score: {:.1}/10.0", r.health_score);
-  printfmt(" - Key Scuttlebutt Takeaways ({}):", r.takeaways.size());
-  for (const std::string& takeaway : r.takeaways) printfmt("   * {}", takeaway);
-  if (!r.red_flags.empty()) printfmt(" - Critical Red Flags: {}", r.red_flags);
 }
 
 }  // namespace talvorine

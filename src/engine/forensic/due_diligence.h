@@ -118,7 +118,4 @@ ScuttlebuttDossier scuttlebutt_sample_dossier();
 // flags, a health score and a verdict.
 ScuttlebuttReport score_scuttlebutt(std::string_view symbol, const ScuttlebuttDossier& dossier);
 
-// Prints the "[Sub-Engine 17]" report for the built-in dossier.
-void run_scuttlebutt_engine(std::string_view symbol);
-
 }  // namespace talvorine
