@@ -77,4 +77,10 @@ AnalysisEngine::AnalysisEngine(const LogSink& log)
   for (const SeedStock& seed : SEED_STOCKS) stocks_->insert(expand_seed_stock(seed));
 }
 
+MasterReport AnalysisEngine::generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,
+                                                    std::optional<std::string_view> commentary,
+                                                    std::optional<std::string_view> source_url) const {
+  return build_master_report(*this, symbol, candles, commentary, source_url);
+}
+
 }  // namespace talvorine
