@@ -2,12 +2,9 @@
 // included (run with stdout redirected, e.g. to /dev/null).
 #include <benchmark/benchmark.h>
 
-#include "engine/forensic/concall.h"
-#include "engine/forensic/due_diligence.h"
-#include "engine/forensic/fixed_sample_engines.h"
-#include "engine/forensic/insider_tracker.h"
-#include "engine/forensic/mf_overlap.h"
-#include "engine/forensic/shell_graph.h"
+#include "app/reports/flow_reports.h"
+#include "app/reports/forensic_reports.h"
+#include "app/reports/scuttlebutt_report.h"
 
 namespace {
 

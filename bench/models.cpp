@@ -75,13 +75,13 @@ BENCHMARK(BM_EmbedTokenVector);
 void BM_GenerationOutsideRun(benchmark::State& state) {
   static QwenLlmAdapter* adapter = [] {
     const std::string d = qwen_dir();
-    return new QwenLlmAdapter(d + "/llmmodel.onnx", "", d + "/tokenizer.json");
+    return new QwenLlmAdapter(d + "/llmmodel.onnx", "", d + "/tokenizer.json", LogSink());
   }();
   const std::vector<std::int64_t> prompt(512, 65);
   GenerationTimings timings;
   for (auto _ : state) {
     auto [tx, rx] = bounded_channel<std::string>(128);
-    run_generation(prompt, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, {},
+    run_generation(prompt, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(), {},
                    &timings);
   }
   const double total = static_cast<double>(timings.total.count());
@@ -117,7 +117,7 @@ BENCHMARK(BM_CacheCopyPerStep)->Unit(benchmark::kMicrosecond);
 // Reranker time per pair outside Run: the whole rerank call against the
 // runs alone (measured by timing the same inputs through the session).
 void BM_RerankPerPair(benchmark::State& state) {
-  static BgeRerankerAdapter* adapter = new BgeRerankerAdapter(kFixtures + "/reranker/model.onnx");
+  static BgeRerankerAdapter* adapter = new BgeRerankerAdapter(kFixtures + "/reranker/model.onnx", LogSink());
   std::vector<std::string> docs;
   for (int i = 0; i < 32; ++i) docs.push_back("alpha beta gamma capex of Rs 400 cr for a new plant " + std::to_string(i));
   for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include "engine/report/analysis_engine.h"
 #include "engine/analysis/technicals.h"
 #include "platform/console.h"
+#include "platform/log_sink.h"
 
 namespace talvorine {
 
@@ -19,7 +20,7 @@ void run_analyze(const std::string& symbol) {
   printfmt("    Ticker: {} | Sub-50ms In-Memory Execution", paint(symbol, Color::Yellow, true));
   printfmt("{}", paint(RULE_LINE, Color::Cyan));
 
-  const AnalysisEngine engine;
+  const AnalysisEngine engine(console_log_sink());
   const std::vector<Candle> candles = synthetic_daily_bars();
   const MasterReport report = engine.generate_master_report(symbol, candles);
 

@@ -4,17 +4,16 @@
 #include <vector>
 
 #include "app/bhavcopy.h"
-#include "engine/report/analysis_engine.h"
-#include "engine/forensic/concall.h"
-#include "engine/forensic/due_diligence.h"
-#include "engine/forensic/fixed_sample_engines.h"
-#include "engine/forensic/insider_tracker.h"
-#include "engine/forensic/mf_overlap.h"
-#include "engine/stream/scanner.h"
-#include "engine/forensic/shell_graph.h"
+#include "app/reports/flow_reports.h"
+#include "app/reports/forensic_reports.h"
+#include "app/reports/scuttlebutt_report.h"
+#include "app/reports/technicals_report.h"
 #include "engine/analysis/technicals.h"
+#include "engine/report/analysis_engine.h"
+#include "engine/stream/scanner.h"
 #include "platform/console.h"
 #include "platform/format.h"
+#include "platform/log_sink.h"
 
 namespace talvorine {
 
@@ -101,7 +100,7 @@ void run_demo() {
   println("    TALVORINE VANDRI TERMINAL — PELLANORA 27-IN-1 MASTER ENGINE DEMO");
   println("    6-Vector Synthesis | Zero-Disk Stream | Forensic & Intelligence Arsenal");
   println(RULE_LINE);
-  const AnalysisEngine engine;
+  const AnalysisEngine engine(console_log_sink());
   StockDatabase& stocks = *engine.stocks();
 
   printfmt("\n[1] Initialized In-Memory Database (Pre-seeded {} Indian Equities)", stocks.len());
@@ -140,7 +139,7 @@ void run_demo() {
 
   println("\n[6] Initializing 24x7 Multi-Threaded Outlier Scanner Worker...");
   BroadcastSender<ScannerAlert> alerts = broadcast_channel<ScannerAlert>(SCANNER_ALERT_CAPACITY).first;
-  OutlierScanner scanner(engine.stocks(), alerts);
+  OutlierScanner scanner(engine.stocks(), alerts, console_log_sink());
   BroadcastReceiver<ScannerAlert> scanner_subscription = alerts.subscribe();  // before the first cycle
   scanner.start(SCAN_INTERVAL);
   const auto deadline = Clock::now() + SCANNER_WAIT;

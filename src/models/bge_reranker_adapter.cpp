@@ -7,7 +7,6 @@
 
 #include "models/model_paths.h"
 #include "models/ort_tensor.h"
-#include "platform/console.h"
 #include "platform/error.h"
 #include "platform/format.h"
 
@@ -45,15 +44,15 @@ void sort_by_score(std::vector<ScoredChunk>& chunks) {
 
 }  // namespace
 
-BgeRerankerAdapter::BgeRerankerAdapter(const std::string& model_path) {
-  println("Initializing BGE Reranker Model...");
-  println(" - Model Path: " + model_path);
+BgeRerankerAdapter::BgeRerankerAdapter(const std::string& model_path, const LogSink& log) {
+  log.info("Initializing BGE Reranker Model...");
+  log.info(" - Model Path: " + model_path);
   ort::Session session = ort::Session::load(model_path);
   const std::string tokenizer_path = sibling_path(model_path, "tokenizer.json");
   try {
     tokenizer_ = std::make_shared<const Tokenizer>(Tokenizer::from_file(tokenizer_path));
   } catch (const Error& e) {
-    throw Error("Failed to load BGE Reranker tokenizer from " + quoted(tokenizer_path) + ": " + e.message());
+    throw e.context("Failed to load BGE Reranker tokenizer from " + quoted(tokenizer_path));
   }
   session_ = std::make_shared<GuardedSession>(std::move(session));
 }
@@ -64,7 +63,7 @@ std::vector<ScoredChunk> BgeRerankerAdapter::rerank(const std::string& query, st
   std::optional<Error> tensor_error;  // thrown once the lock is released: an error is not a poisoning failure
   {
     auto lock = session_->lock();
-    if (!lock) throw Error(std::string("Reranker session lock error: ") + kPoisonedLockText);
+    if (!lock) throw Error("Reranker session lock error", {kPoisonedLockText});
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> mask;
     for (std::string& doc : documents) {

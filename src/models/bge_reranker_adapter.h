@@ -8,17 +8,18 @@
 
 #include "models/guarded_session.h"
 #include "models/scored_chunk.h"
+#include "platform/log_sink.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
 
 class BgeRerankerAdapter {
  public:
-  // Loads the graph at `model_path` and "tokenizer.json" beside it. Prints
-  // two start lines to standard output first. Throws talvorine::Error with
-  // the runtime's message, or "Failed to load BGE Reranker tokenizer from
-  // \"path\": ..." when the tokenizer cannot be loaded.
-  explicit BgeRerankerAdapter(const std::string& model_path);
+  // Loads the graph at `model_path` and "tokenizer.json" beside it, after
+  // two progress lines to `log`. Throws talvorine::Error with the runtime's
+  // message, or "Failed to load BGE Reranker tokenizer from \"path\"" caused
+  // by the tokenizer's error.
+  BgeRerankerAdapter(const std::string& model_path, const LogSink& log);
 
   // Scores every document (in input order, under the session lock) and
   // returns them highest score first; equal scores, and any comparison with

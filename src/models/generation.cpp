@@ -8,7 +8,6 @@
 
 #include "models/ort_tensor.h"
 #include "models/piece_decoder.h"
-#include "platform/console.h"
 #include "platform/error.h"
 
 namespace talvorine {
@@ -115,7 +114,9 @@ std::uint32_t choose_from_logits(const std::vector<ort::Owned<OrtValue>>& output
   return greedy_choice(v.data + static_cast<std::size_t>(v.shape[1] - 1) * vocab, vocab);
 }
 
-bool build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q4EmbeddingTable& table) {
+// The prefill inputs: the whole prompt, positions 0.. on all three rows, an
+// empty cache. Throws talvorine::Error naming what could not be built.
+void build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q4EmbeddingTable& table) {
   const std::int64_t n = static_cast<std::int64_t>(ids.size());
   in.embeds.resize(ids.size() * HIDDEN_SIZE);
   for (std::size_t t = 0; t < ids.size(); ++t) {
@@ -127,8 +128,7 @@ bool build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q
     const std::array<std::int64_t, 3> shape{1, n, static_cast<std::int64_t>(HIDDEN_SIZE)};
     in.tensors.push_back(ort::tensor_over(std::span<float>(in.embeds), shape));
   } catch (const Error& e) {
-    eprintln("Failed to create embeds tensor: " + e.message());
-    return false;
+    throw e.context("Failed to create embeds tensor");
   }
   try {
     in.mask.assign(ids.size(), 1);
@@ -142,14 +142,16 @@ bool build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q
     in.tensors.push_back(ort::tensor_over(std::span<std::int64_t>(in.positions), pos_shape));
     const std::array<std::int64_t, 4> empty_cache{1, NUM_KV_HEADS, 0, HEAD_DIM};
     for (int i = 0; i < 2 * NUM_LAYERS; ++i) in.tensors.push_back(ort::tensor_over(std::span<float>(), empty_cache));
-  } catch (const Error&) {
-    return false;
+  } catch (const Error& e) {
+    throw e.context("Failed to create prefill input tensors");
   }
   in.bind();
-  return true;
 }
 
-bool build_next(StepInputs& in, std::uint32_t token, std::uint64_t total_len, std::vector<ort::Owned<OrtValue>> cache,
+// The inputs of the step after `token`: its embedding, the mask over all
+// `total_len` positions, its position, and the previous step's cache.
+// Throws talvorine::Error naming what could not be built.
+void build_next(StepInputs& in, std::uint32_t token, std::uint64_t total_len, std::vector<ort::Owned<OrtValue>> cache,
                 const Q4EmbeddingTable& table) {
   in.embeds.resize(HIDDEN_SIZE);
   table.embed_token_into(token, in.embeds.data());
@@ -163,45 +165,30 @@ bool build_next(StepInputs& in, std::uint32_t token, std::uint64_t total_len, st
     in.tensors.push_back(ort::tensor_over(std::span<float>(in.embeds), embeds_shape));
     in.tensors.push_back(ort::tensor_over(std::span<std::int64_t>(in.mask), mask_shape));
     in.tensors.push_back(ort::tensor_over(std::span<std::int64_t>(in.positions), pos_shape));
-  } catch (const Error&) {
-    return false;
+  } catch (const Error& e) {
+    throw e.context("Failed to create step input tensors");
   }
   for (auto& v : cache) in.tensors.push_back(std::move(v));
   in.bind();
-  return true;
 }
 
-}  // namespace
-
-void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
-                    std::shared_ptr<const Q4EmbeddingTable> embeddings, std::shared_ptr<GuardedSession> session,
-                    std::shared_ptr<const Tokenizer> tokenizer, Sender<std::string> sender, std::stop_token stop,
-                    GenerationTimings* timings) {
-  if (cancel.is_set() || prompt_ids.empty()) return;
-  const Clock::time_point started = Clock::now();
-  StepInputs inputs;
-  if (!build_prefill(inputs, prompt_ids, *embeddings)) return;
-
-  PieceDecoder decoder(*tokenizer);
-  std::uint64_t total_len = prompt_ids.size();
-  bool receiver_gone = false;
-  for (int step = 0; step < MAX_NEW_TOKENS;) {
-    ++step;
-    if (cancel.is_set()) break;
-    StepResult result;
-    {
-      auto lock = session->lock();
-      if (!lock) {
-        eprintln(std::string("Session lock error: ") + kPoisonedLockText);
-        break;
-      }
+// One forward step under the session lock: runs the graph on `inputs`
+// (consuming them), picks the next id and takes the cache. Throws
+// talvorine::Error, only once the lock is released: a failed step is not a
+// poisoning failure.
+StepResult run_step(GuardedSession& session, StepInputs& inputs, GenerationTimings* timings) {
+  StepResult result;
+  std::optional<Error> failure;
+  {
+    auto lock = session.lock();
+    if (!lock) throw Error("Session lock error", {kPoisonedLockText});
+    try {
       std::vector<ort::Owned<OrtValue>> outputs;
       const Clock::time_point run_start = Clock::now();
       try {
         outputs = lock->session().run(inputs.named);
       } catch (const Error& e) {
-        eprintln("Qwen forward step error: " + e.message());
-        break;
+        throw e.context("Qwen forward step error");
       }
       if (timings != nullptr) timings->in_run += Clock::now() - run_start;
       inputs.named.clear();
@@ -209,25 +196,52 @@ void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
       try {
         result.best = choose_from_logits(outputs, lock->session());
       } catch (const Error& e) {
-        eprintln("Logits extraction error: " + e.message());
-        break;
+        throw e.context("Logits extraction error");
       }
       result.cache = take_cache(outputs, lock->session());
+    } catch (Error& e) {
+      failure = std::move(e);
     }
-    if (timings != nullptr) timings->steps = step;
-    if (result.best == EOS_TOKEN_ID || result.best == IM_END_TOKEN_ID) break;
+  }
+  if (failure) throw std::move(*failure);
+  return result;
+}
 
-    std::string piece = decoder.push(result.best);
-    // The last allowed step also releases what is held back, so that the
-    // stream never exceeds MAX_NEW_TOKENS pieces.
-    if (step == MAX_NEW_TOKENS) piece += decoder.finish();
-    if (!piece.empty() && !sender.send(std::move(piece), stop)) {
-      receiver_gone = true;
-      break;
+}  // namespace
+
+void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
+                    std::shared_ptr<const Q4EmbeddingTable> embeddings, std::shared_ptr<GuardedSession> session,
+                    std::shared_ptr<const Tokenizer> tokenizer, Sender<std::string> sender, const LogSink& log,
+                    std::stop_token stop, GenerationTimings* timings) {
+  if (cancel.is_set() || prompt_ids.empty()) return;
+  const Clock::time_point started = Clock::now();
+  PieceDecoder decoder(*tokenizer);
+  bool receiver_gone = false;
+  try {
+    StepInputs inputs;
+    build_prefill(inputs, prompt_ids, *embeddings);
+    std::uint64_t total_len = prompt_ids.size();
+    for (int step = 0; step < MAX_NEW_TOKENS;) {
+      ++step;
+      if (cancel.is_set()) break;
+      StepResult result = run_step(*session, inputs, timings);
+      if (timings != nullptr) timings->steps = step;
+      if (result.best == EOS_TOKEN_ID || result.best == IM_END_TOKEN_ID) break;
+
+      std::string piece = decoder.push(result.best);
+      // The last allowed step also releases what is held back, so that the
+      // stream never exceeds MAX_NEW_TOKENS pieces.
+      if (step == MAX_NEW_TOKENS) piece += decoder.finish();
+      if (!piece.empty() && !sender.send(std::move(piece), stop)) {
+        receiver_gone = true;
+        break;
+      }
+      if (!result.cache) break;
+      ++total_len;
+      build_next(inputs, result.best, total_len, std::move(*result.cache), *embeddings);
     }
-    if (!result.cache) break;
-    ++total_len;
-    if (!build_next(inputs, result.best, total_len, std::move(*result.cache), *embeddings)) break;
+  } catch (const Error& e) {
+    log.warning(e.one_line());
   }
   if (!receiver_gone) {
     std::string tail = decoder.finish();

@@ -12,6 +12,7 @@
 #include "models/guarded_session.h"
 #include "models/q4_embedding_table.h"
 #include "platform/bounded_channel.h"
+#include "platform/log_sink.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -32,12 +33,12 @@ struct GenerationTimings {
 
 // The generation task: runs the decoder graph step by step from the prompt,
 // picks each next token greedily and sends the decoded text over `sender`,
-// until a stop id, MAX_NEW_TOKENS steps, the flag, a failure (one line on
-// standard error for run and logits failures) or a receiver that is gone.
-// `stop` (the runtime's shutdown) ends a wait for room in the channel.
+// until a stop id, MAX_NEW_TOKENS steps, the flag, a failure (one warning
+// line to `log`) or a receiver that is gone. `stop` (the runtime's shutdown)
+// ends a wait for room in the channel.
 void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
                     std::shared_ptr<const Q4EmbeddingTable> embeddings, std::shared_ptr<GuardedSession> session,
-                    std::shared_ptr<const Tokenizer> tokenizer, Sender<std::string> sender,
+                    std::shared_ptr<const Tokenizer> tokenizer, Sender<std::string> sender, const LogSink& log,
                     std::stop_token stop = {}, GenerationTimings* timings = nullptr);
 
 }  // namespace talvorine

@@ -12,6 +12,7 @@
 #include "models/chat_stream.h"
 #include "models/guarded_session.h"
 #include "models/q4_embedding_table.h"
+#include "platform/log_sink.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -21,10 +22,11 @@ class QwenLlmAdapter {
   // Loads the decoder graph, the vision graph (when `vision_model_path` is
   // not empty and exists), the tokenizer (falling back to vocab.json +
   // merges.txt beside it) and the embedding table beside the decoder graph
-  // (a zero placeholder when its files are missing). Prints its progress
-  // lines to standard output. Throws talvorine::Error.
+  // (a zero placeholder when its files are missing). Writes its progress
+  // lines to `log`, which also receives the warnings of every generation
+  // this adapter starts. Throws talvorine::Error.
   QwenLlmAdapter(const std::string& llm_model_path, const std::string& vision_model_path,
-                 const std::string& tokenizer_path);
+                 const std::string& tokenizer_path, LogSink log);
 
   // Encodes the ChatML prompt and spawns the generation on the current
   // runtime; the stream yields its pieces. Throws talvorine::Error
@@ -42,6 +44,7 @@ class QwenLlmAdapter {
   std::shared_ptr<GuardedSession> vision_session_;
   std::shared_ptr<const Tokenizer> tokenizer_;
   std::shared_ptr<const Q4EmbeddingTable> embeddings_;
+  LogSink log_;
 };
 
 }  // namespace talvorine

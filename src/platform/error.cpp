@@ -29,6 +29,12 @@ std::string Error::detailed() const {
   return out;
 }
 
+std::string Error::one_line() const {
+  std::string out = message_;
+  for (const std::string& cause : causes_) out += ": " + cause;
+  return out;
+}
+
 std::string os_error_text(int errnum) {
   char buf[256];
   // GNU strerror_r returns the text, which may or may not live in buf.

@@ -23,6 +23,8 @@ class Error : public std::exception {
   // The message; then, when there are causes, a blank line, "Caused by:" and
   // one indented line per cause.
   std::string detailed() const;
+  // The message and then each cause, joined by ": " (the form of a one-line warning).
+  std::string one_line() const;
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:

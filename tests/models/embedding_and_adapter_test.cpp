@@ -7,6 +7,7 @@
 #include "models/qwen_llm_adapter.h"
 #include "platform/error.h"
 #include "support/model_fixtures.h"
+#include "support/recorded_log.h"
 
 namespace talvorine {
 namespace {
@@ -83,15 +84,17 @@ TEST(Q4EmbeddingTable, LoadsTruncatedFiles) {
 
 struct AdapterTest : ::testing::Test {
   ScratchDir dir;
-  std::string out;
+  std::string out;  // the progress lines of the last build
   std::shared_ptr<QwenLlmAdapter> build(const std::string& vision) {
-    ::testing::internal::CaptureStdout();
+    testing::RecordedLog log;
     try {
-      auto a = std::make_shared<QwenLlmAdapter>(dir.file("llmmodel.onnx"), vision, dir.file("tokenizer.json"));
-      out = ::testing::internal::GetCapturedStdout();
+      auto a = std::make_shared<QwenLlmAdapter>(dir.file("llmmodel.onnx"), vision, dir.file("tokenizer.json"),
+                                                log.sink());
+      out = log.info();
+      EXPECT_EQ(log.warnings(), "");
       return a;
     } catch (...) {
-      out = ::testing::internal::GetCapturedStdout();
+      out = log.info();
       throw;
     }
   }
@@ -144,7 +147,8 @@ TEST_F(AdapterTest, TokenizerFallsBackToVocabAndMerges) {
     build("");
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_TRUE(e.message().starts_with("Failed to load tokenizer: ")) << e.message();
+    EXPECT_EQ(e.message(), "Failed to load tokenizer");
+    EXPECT_EQ(e.causes().size(), 1u);
   }
   testing::write_file(dir.file("vocab.json"), R"({"a": 0, "b": 1, "ab": 2})");
   testing::write_file(dir.file("merges.txt"), "#version: 0.2\na b\n");
@@ -155,7 +159,8 @@ TEST_F(AdapterTest, TokenizerFallsBackToVocabAndMerges) {
     build("");
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_TRUE(e.message().starts_with("BPE load failed: ")) << e.message();
+    EXPECT_EQ(e.message(), "BPE load failed");
+    EXPECT_EQ(e.causes().size(), 1u);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/runtime.h"
 #include "platform/text.h"
 #include "support/model_fixtures.h"
+#include "support/recorded_log.h"
 
 namespace talvorine {
 namespace {
@@ -26,10 +27,8 @@ using testing::ScratchDir;
 
 std::shared_ptr<QwenLlmAdapter> load_adapter(const ScratchDir& dir, const Chain& chain) {
   testing::make_qwen_folder(dir.path().string(), chain);
-  ::testing::internal::CaptureStdout();
   auto adapter = std::make_shared<QwenLlmAdapter>(dir.file("llmmodel.onnx"), dir.file("visionmodel.onnx"),
-                                                  dir.file("tokenizer.json"));
-  ::testing::internal::GetCapturedStdout();
+                                                  dir.file("tokenizer.json"), LogSink());
   return adapter;
 }
 
@@ -146,8 +145,8 @@ TEST_F(GenerationTest, AFlagSetBeforeTheStartYieldsNothing) {
 
   GenerationTimings timings;
   auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
-  run_generation({1, 2, 10}, flag, adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, {},
-                 &timings);
+  run_generation({1, 2, 10}, flag, adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(),
+                 {}, &timings);
   EXPECT_EQ(timings.steps, 0);
 }
 
@@ -170,8 +169,8 @@ TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
   for (std::size_t i = 0; i < STREAM_CAPACITY; ++i) ASSERT_TRUE(tx.send("x"));
   auto task = std::async(std::launch::async, [&, tx = tx] {
     GenerationTimings timings;
-    run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, {},
-                   &timings);
+    run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(),
+                   {}, &timings);
     return timings.steps;
   });
   // The pause is not needed for correctness (a send after the drop fails at
@@ -183,16 +182,14 @@ TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
   EXPECT_EQ(task.get(), 1);  // the first step's send finds the receiver gone
 }
 
-TEST_F(GenerationTest, AFailingRunPrintsOneLineAndEndsTheStream) {
+TEST_F(GenerationTest, AFailingRunLogsOneWarningAndEndsTheStream) {
   // The reranker graph as the decoder: the run refuses the decoder's inputs.
   testing::make_qwen_folder(dir.path().string(), {{10, 65}});
   testing::copy_file(testing::model_fixture("reranker/model.onnx"), dir.file("llmmodel.onnx"));
-  ::testing::internal::CaptureStdout();
-  QwenLlmAdapter adapter(dir.file("llmmodel.onnx"), "", dir.file("tokenizer.json"));
-  ::testing::internal::GetCapturedStdout();
-  ::testing::internal::CaptureStderr();
+  testing::RecordedLog log;
+  QwenLlmAdapter adapter(dir.file("llmmodel.onnx"), "", dir.file("tokenizer.json"), log.sink());
   EXPECT_TRUE(chat(adapter).empty());
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = log.warnings();
   EXPECT_TRUE(err.starts_with("Qwen forward step error: ")) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
@@ -203,7 +200,8 @@ TEST_F(GenerationTest, PromptThatCannotBeEncodedFails) {
     adapter->stream_chat({{"user", "bad \xFF"}}, "s", CancelFlag());
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_TRUE(e.message().starts_with("Tokenization failed: ")) << e.message();
+    EXPECT_EQ(e.message(), "Tokenization failed");
+    EXPECT_EQ(e.causes().size(), 1u);
   }
 }
 

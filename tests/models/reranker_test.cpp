@@ -9,22 +9,19 @@
 #include "models/bge_reranker_adapter.h"
 #include "platform/error.h"
 #include "support/model_fixtures.h"
+#include "support/recorded_log.h"
 
 namespace talvorine {
 namespace {
 
 using testing::model_fixture;
+using testing::RecordedLog;
 using testing::ScratchDir;
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
 const BgeRerankerAdapter& fixture_reranker() {
-  static const BgeRerankerAdapter* adapter = [] {
-    ::testing::internal::CaptureStdout();
-    auto* a = new BgeRerankerAdapter(model_fixture("reranker/model.onnx"));
-    ::testing::internal::GetCapturedStdout();
-    return a;
-  }();
+  static const BgeRerankerAdapter* adapter = new BgeRerankerAdapter(model_fixture("reranker/model.onnx"), LogSink());
   return *adapter;
 }
 
@@ -34,12 +31,12 @@ std::vector<std::string> texts(const std::vector<ScoredChunk>& chunks) {
   return out;
 }
 
-TEST(Reranker, PrintsItsStartLinesAndLoads) {
-  ::testing::internal::CaptureStdout();
+TEST(Reranker, LogsItsStartLinesAndLoads) {
+  RecordedLog log;
   const std::string path = model_fixture("reranker/model.onnx");
-  BgeRerankerAdapter adapter(path);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Initializing BGE Reranker Model...\n - Model Path: " + path + "\n");
+  BgeRerankerAdapter adapter(path, log.sink());
+  EXPECT_EQ(log.info(), "Initializing BGE Reranker Model...\n - Model Path: " + path + "\n");
+  EXPECT_EQ(log.warnings(), "");
 }
 
 TEST(Reranker, OrdersByScoreHighestFirst) {
@@ -103,9 +100,7 @@ TEST(Reranker, GraphWithOtherInputsScoresEverythingZero) {
   ScratchDir dir;
   testing::copy_file(model_fixture("reranker/wrong_inputs.onnx"), dir.file("model.onnx"));
   testing::copy_file(model_fixture("reranker/tokenizer.json"), dir.file("tokenizer.json"));
-  ::testing::internal::CaptureStdout();
-  BgeRerankerAdapter adapter(dir.file("model.onnx"));
-  ::testing::internal::GetCapturedStdout();
+  BgeRerankerAdapter adapter(dir.file("model.onnx"), LogSink());
   auto ranked = adapter.rerank("q", {"gamma", "beta", "alpha"});
   EXPECT_EQ(texts(ranked), (std::vector<std::string>{"gamma", "beta", "alpha"}));
   for (const auto& c : ranked) EXPECT_EQ(c.score, 0.0f);
@@ -115,25 +110,25 @@ TEST(Reranker, ConstructorErrors) {
   ScratchDir dir;
   // A model without its tokenizer.
   testing::copy_file(model_fixture("reranker/model.onnx"), dir.file("m/model.onnx"));
-  ::testing::internal::CaptureStdout();
+  RecordedLog log;
   try {
-    BgeRerankerAdapter adapter(dir.file("m/model.onnx"));
+    BgeRerankerAdapter adapter(dir.file("m/model.onnx"), log.sink());
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_TRUE(e.message().starts_with("Failed to load BGE Reranker tokenizer from \"" + dir.file("m/tokenizer.json") +
-                                        "\": "))
-        << e.message();
+    EXPECT_EQ(e.message(), "Failed to load BGE Reranker tokenizer from \"" + dir.file("m/tokenizer.json") + "\"");
+    EXPECT_EQ(e.causes().size(), 1u);
+    EXPECT_TRUE(e.one_line().starts_with(e.message() + ": cannot open ")) << e.one_line();
   }
   // A model file that is not a graph: the runtime's message, after the start lines.
   testing::write_file(dir.file("bad/model.onnx"), "not a model");
   try {
-    BgeRerankerAdapter adapter(dir.file("bad/model.onnx"));
+    BgeRerankerAdapter adapter(dir.file("bad/model.onnx"), log.sink());
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
     EXPECT_FALSE(e.message().empty());
     EXPECT_TRUE(e.causes().empty());
   }
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = log.info();
   EXPECT_NE(out.find(" - Model Path: " + dir.file("bad/model.onnx") + "\n"), std::string::npos);
 }
 

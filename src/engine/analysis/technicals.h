@@ -65,7 +65,4 @@ TechnicalSnapshot compute_technical_snapshot(const std::vector<Candle>& candles)
 // The fixed series of 60 rising daily bars used wherever candles are needed.
 std::vector<Candle> synthetic_daily_bars();
 
-// Prints the technical-indicator report for `symbol` (the figures do not depend on it).
-void run_technicals_engine(std::string_view symbol);
-
 }  // namespace talvorine

@@ -1,6 +1,6 @@
 #include "engine/forensic/concall.h"
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 namespace {
@@ -99,17 +99,6 @@ ConcallAuditReport audit_concall(std::string_view company,
   }
   report.stance = concall_stance_for(report.credibility_score);
   return report;
-}
-
-void run_concall_engine(std::string_view symbol) {
-  printfmt("{}",
-           paint("🔍 [RE1] Concall Promise vs Delivery Lie-Detector & Stance Radar", Color::Green, true));
-  const ConcallAuditReport report =
-      audit_concall(symbol, concall_sample_promises(), concall_sample_quarters());
-  printfmt(" - Company: {}", paint(report.company, Color::Yellow));
-  printfmt(" - Credibility Score: {}/100 | Stance: {}", report.credibility_score, report.stance);
-  printfmt(" - Promises Met: {}/{} | Variance: {:+.1}%", report.promises_met,
-           report.promises_total, report.avg_variance_pct);
 }
 
 }  // namespace talvorine

@@ -69,7 +69,4 @@ ConcallAuditReport audit_concall(std::string_view company,
                                  const std::vector<ConcallPromise>& promises,
                                  const std::vector<QuarterActual>& actuals);
 
-// Prints the "[RE1]" report for the built-in sample, labelled with `symbol`.
-void run_concall_engine(std::string_view symbol);
-
 }  // namespace talvorine

@@ -1,8 +1,9 @@
 #include "engine/forensic/due_diligence.h"
 
 #include <cmath>
+#include <iterator>
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 
@@ -33,6 +34,101 @@ ScuttlebuttDossier scuttlebutt_sample_dossier() {
   return d;
 }
 
+AreaFinding review_governance(const ManagementGovernance& mg) {
+  AreaFinding a;
+  a.points = 2.0f;
+  if (mg.promoter_pledge_pct > 20.0) {
+    a.red_flags.push_back(fmt("Promoter pledging is dangerously high at {:.1}% (High insolvency risk)",
+                              mg.promoter_pledge_pct));
+    a.points = 0.5f;
+  } else if (mg.promoter_pledge_pct == 0.0) {
+    a.takeaways.push_back("Pristine zero promoter pledging; aligned shareholder interests");
+    a.points = 2.5f;
+  }
+  if (mg.auditor_qualified) {
+    a.red_flags.push_back(
+        "Auditor qualified report on significant related-party transactions with promoter entities");
+    a.points = a.points - 1.0f;
+  }
+  if (mg.board_independence_pct >= 50.0) {
+    a.points = a.points + 0.5f;
+  } else {
+    a.red_flags.push_back("Board of Directors lacks adequate independent oversight (< 50% independent)");
+  }
+  return a;
+}
+
+AreaFinding review_moat(const MarketMoat& mm) {
+  AreaFinding a;
+  a.points = 2.0f;
+  if (mm.market_share_pct >= 30.0) {
+    a.takeaways.push_back(fmt("Dominant industry market leader with {:.1}% market share (Rank #1)",
+                              mm.market_share_pct));
+    a.points = 3.0f;
+  } else if (mm.market_share_pct < 8.0) {
+    a.red_flags.push_back(fmt("Fringe industry player with low pricing power ({:.1}% market share)",
+                              mm.market_share_pct));
+    a.points = 1.2f;
+  }
+  if (mm.pricing_power >= 8.0f) {
+    a.takeaways.push_back(
+        "Exceptional pricing power: able to pass raw material inflation directly to end consumers");
+    a.points = a.points + 0.5f;
+  }
+  return a;
+}
+
+AreaFinding review_network(const PhysicalNetwork& pn) {
+  AreaFinding a;
+  a.points = 2.0f;
+  if (pn.active_outlets > 1000) {
+    a.takeaways.push_back(
+        fmt("Formidable pan-India distribution moat across {} active outlets", pn.active_outlets));
+    a.points = 2.5f;
+  }
+  if (pn.plant_utilization_pct > 80.0f) {
+    a.takeaways.push_back(
+        fmt("High manufacturing efficiency at {:.1}% capacity utilization", pn.plant_utilization_pct));
+    a.points = a.points + 0.5f;
+  } else if (pn.plant_utilization_pct < 50.0f) {
+    a.red_flags.push_back(fmt("Sub-optimal plant utilization ({:.1}%): high fixed cost overhead drag",
+                              pn.plant_utilization_pct));
+    a.points = a.points - 0.7f;
+  }
+  return a;
+}
+
+AreaFinding review_franchise(const FranchiseEconomics& fe) {
+  AreaFinding a;
+  a.points = 2.0f;
+  if (fe.franchise_roi_pct >= 25.0f && fe.payback_months < 25) {
+    a.takeaways.push_back(
+        fmt("Highly attractive franchise proposition: {:.1}% annual ROI with {}-month payback",
+            fe.franchise_roi_pct, fe.payback_months));
+    a.points = 2.8f;
+  } else if (fe.franchise_roi_pct < 12.0f || fe.payback_months >= 37) {
+    a.red_flags.push_back(
+        fmt("Weak dealership economics: {:.1}% ROI is inferior to cost of capital; risking dealer churn",
+            fe.franchise_roi_pct));
+    a.points = 1.0f;
+  }
+  return a;
+}
+
+AreaFinding review_customers(const CustomerSentiment& cs) {
+  AreaFinding a;
+  a.takeaways.push_back(fmt("Stellar customer delight: NPS +{} with {:.1}% positive sentiment", cs.nps,
+                            cs.positive_sentiment_pct));
+  a.points = 2.8f;
+  return a;
+}
+
+GroundTruthVerdict ground_truth_verdict(float score, std::size_t red_flags) {
+  if (score >= 7.8f && red_flags == 0) return GroundTruthVerdict::ExceptionalInstitutionalMoat;
+  if (score >= 5.0f && red_flags < 3) return GroundTruthVerdict::StableOperationWithFriction;
+  return GroundTruthVerdict::CriticalGroundDeterioration;
+}
+
 ScuttlebuttReport score_scuttlebutt(std::string_view symbol, const ScuttlebuttDossier& dossier) {
   ScuttlebuttReport r;
   r.company_name = dossier.company_name;
@@ -44,109 +140,21 @@ ScuttlebuttReport score_scuttlebutt(std::string_view symbol, const ScuttlebuttDo
   r.franchise = dossier.franchise;
   r.customers = dossier.customers;
 
-  // Governance.
-  const ManagementGovernance& mg = dossier.management;
-  float g = 2.0f;
-  if (mg.promoter_pledge_pct > 20.0) {
-    r.red_flags.push_back(fmt("Promoter pledging is dangerously high at {:.1}% (High insolvency risk)",
-                              mg.promoter_pledge_pct));
-    g = 0.5f;
-  } else if (mg.promoter_pledge_pct == 0.0) {
-    r.takeaways.push_back("Pristine zero promoter pledging; aligned shareholder interests");
-    g = 2.5f;
+  const AreaFinding areas[] = {review_governance(dossier.management), review_moat(dossier.moat),
+                               review_network(dossier.network), review_franchise(dossier.franchise),
+                               review_customers(dossier.customers)};
+  float x = areas[0].points;
+  for (std::size_t i = 1; i < std::size(areas); ++i) x = x + areas[i].points;
+  for (const AreaFinding& a : areas) {
+    r.takeaways.insert(r.takeaways.end(), a.takeaways.begin(), a.takeaways.end());
+    r.red_flags.insert(r.red_flags.end(), a.red_flags.begin(), a.red_flags.end());
   }
-  if (mg.auditor_qualified) {
-    r.red_flags.push_back(
-        "Auditor qualified report on significant related-party transactions with promoter entities");
-    g = g - 1.0f;
-  }
-  if (mg.board_independence_pct >= 50.0) {
-    g = g + 0.5f;
-  } else {
-    r.red_flags.push_back("Board of Directors lacks adequate independent oversight (< 50% independent)");
-  }
-
-  // Moat.
-  const MarketMoat& mm = dossier.moat;
-  float m = 2.0f;
-  if (mm.market_share_pct >= 30.0) {
-    r.takeaways.push_back(fmt("Dominant industry market leader with {:.1}% market share (Rank #1)",
-                              mm.market_share_pct));
-    m = 3.0f;
-  } else if (mm.market_share_pct < 8.0) {
-    r.red_flags.push_back(fmt("Fringe industry player with low pricing power ({:.1}% market share)",
-                              mm.market_share_pct));
-    m = 1.2f;
-  }
-  if (mm.pricing_power >= 8.0f) {
-    r.takeaways.push_back(
-        "Exceptional pricing power: able to pass raw material inflation directly to end consumers");
-    m = m + 0.5f;
-  }
-
-  // Network.
-  const PhysicalNetwork& pn = dossier.network;
-  float o = 2.0f;
-  if (pn.active_outlets > 1000) {
-    r.takeaways.push_back(
-        fmt("Formidable pan-India distribution moat across {} active outlets", pn.active_outlets));
-    o = 2.5f;
-  }
-  if (pn.plant_utilization_pct > 80.0f) {
-    r.takeaways.push_back(
-        fmt("High manufacturing efficiency at {:.1}% capacity utilization", pn.plant_utilization_pct));
-    o = o + 0.5f;
-  } else if (pn.plant_utilization_pct < 50.0f) {
-    r.red_flags.push_back(fmt("Sub-optimal plant utilization ({:.1}%): high fixed cost overhead drag",
-                              pn.plant_utilization_pct));
-    o = o - 0.7f;
-  }
-
-  // Franchise.
-  const FranchiseEconomics& fe = dossier.franchise;
-  float f = 2.0f;
-  if (fe.franchise_roi_pct >= 25.0f && fe.payback_months < 25) {
-    r.takeaways.push_back(
-        fmt("Highly attractive franchise proposition: {:.1}% annual ROI with {}-month payback",
-            fe.franchise_roi_pct, fe.payback_months));
-    f = 2.8f;
-  } else if (fe.franchise_roi_pct < 12.0f || fe.payback_months >= 37) {
-    r.red_flags.push_back(
-        fmt("Weak dealership economics: {:.1}% ROI is inferior to cost of capital; risking dealer churn",
-            fe.franchise_roi_pct));
-    f = 1.0f;
-  }
-
-  // Customers.
-  const CustomerSentiment& cs = dossier.customers;
-  r.takeaways.push_back(fmt("Stellar customer delight: NPS +{} with {:.1}% positive sentiment", cs.nps,
-                            cs.positive_sentiment_pct));
-  const float c = 2.8f;
 
   // fmax/fmin keep the clamp total even for a NaN sum.
-  float x = g + m + o + f + c;
   x = std::fmin(std::fmax(x, 1.0f), 10.0f);
   r.health_score = static_cast<float>(std::round(static_cast<double>(x) * 10.0) / 10.0);
-  if (x >= 7.8f && r.red_flags.empty()) {
-    r.verdict = GroundTruthVerdict::ExceptionalInstitutionalMoat;
-  } else if (x >= 5.0f && r.red_flags.size() < 3) {
-    r.verdict = GroundTruthVerdict::StableOperationWithFriction;
-  } else {
-    r.verdict = GroundTruthVerdict::CriticalGroundDeterioration;
-  }
+  r.verdict = ground_truth_verdict(x, r.red_flags.size());
   return r;
-}
-
-void run_scuttlebutt_engine(std::string_view symbol) {
-  printfmt("{}", paint("🕵️ [Sub-Engine 17] Corporate Scuttlebutt & On-Ground Due Diligence Radar",
-                       Color::Magenta, true));
-  const ScuttlebuttReport r = score_scuttlebutt(symbol, scuttlebutt_sample_dossier());
-  printfmt(" - Company: {}", paint(r.company_name, Color::Yellow));
-  printfmt(" - Ground Truth Verdict: {}", r.verdict);
-  printfmt(" - Overall Health Score: {:.1}/10.0", r.health_score);
-  printfmt(" - Key Scuttlebutt Takeaways ({}):", r.takeaways.size());
-  for (const std::string& takeaway : r.takeaways) printfmt("   * {}", takeaway);
-  if (!r.red_flags.empty()) printfmt(" - Critical Red Flags: {}", r.red_flags);
 }
 
 }  // namespace talvorine

@@ -2,6 +2,7 @@
 // up across governance, moat, network, franchise economics and customers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,11 +115,29 @@ struct ScuttlebuttReport {
 // The dossier the engine evaluates whatever symbol it is given.
 ScuttlebuttDossier scuttlebutt_sample_dossier();
 
-// Scores the five areas in order (32-bit arithmetic) into takeaways, red
-// flags, a health score and a verdict.
-ScuttlebuttReport score_scuttlebutt(std::string_view symbol, const ScuttlebuttDossier& dossier);
+// One area of the review: its points toward the health score and the
+// takeaways and red flags it adds, in order.
+struct AreaFinding {
+  float points = 0.0f;
+  std::vector<std::string> takeaways;
+  std::vector<std::string> red_flags;
+};
 
-// Prints the "[Sub-Engine 17]" report for the built-in dossier.
-void run_scuttlebutt_engine(std::string_view symbol);
+// The five areas, each judged on its own (32-bit arithmetic).
+AreaFinding review_governance(const ManagementGovernance& management);
+AreaFinding review_moat(const MarketMoat& moat);
+AreaFinding review_network(const PhysicalNetwork& network);
+AreaFinding review_franchise(const FranchiseEconomics& franchise);
+AreaFinding review_customers(const CustomerSentiment& customers);
+
+// ExceptionalInstitutionalMoat at 7.8 or more without red flags;
+// StableOperationWithFriction at 5.0 or more with fewer than three;
+// otherwise CriticalGroundDeterioration.
+GroundTruthVerdict ground_truth_verdict(float score, std::size_t red_flags);
+
+// Reviews the five areas in the order above; the health score is the sum
+// of their points clamped to 1..10 and rounded to one decimal, the verdict
+// is taken on the unrounded score.
+ScuttlebuttReport score_scuttlebutt(std::string_view symbol, const ScuttlebuttDossier& dossier);
 
 }  // namespace talvorine

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 
@@ -64,15 +64,6 @@ McaAuditReport mca_sample_report(std::string_view symbol) {
   return report;
 }
 
-void run_mca_engine(std::string_view symbol) {
-  printfmt("{}", paint("⚖️ [RE3] MCA21 Dirty Auditor & Related-Party Funnel Whistleblower",
-                       Color::Red, true));
-  const McaAuditReport report = mca_sample_report(symbol);
-  printfmt(" - Audit Integrity Score: {}/100 | Threat: {}", report.audit_integrity_score,
-           report.threat);
-  printfmt(" - Recommendation: {}", report.recommendation);
-}
-
 // --- GST e-way bills against revenue ------------------------------------
 
 GstQuarterPair gst_sample_record(std::string_view symbol) {
@@ -95,17 +86,6 @@ GstAuditReport gst_sample_report(std::string_view symbol) {
   return report;
 }
 
-void run_gst_engine(std::string_view symbol) {
-  printfmt("{}", paint("🚚 [RE4] GST E-Way Bill Velocity vs Reported Revenue Cross-Verifier",
-                       Color::Cyan, true));
-  const GstAuditReport report = gst_sample_report(symbol);
-  printfmt(" - Revenue Growth: {:+.1}% | E-Way Bill Growth: {:+.1}%", report.revenue_growth_pct,
-           report.eway_growth_pct);
-  printfmt(" - Ghost Invoice Risk: {}/100 | Verdict: {}", report.ghost_invoice_risk,
-           report.verdict);
-  printfmt(" - Observation: {}", report.observation);
-}
-
 // --- Credit default and debt-maturity ladder ----------------------------
 
 CreditProfile credit_sample_record(std::string_view symbol) { return {std::string(symbol), "AA+"}; }
@@ -123,17 +103,6 @@ CreditRiskReport credit_sample_report(std::string_view symbol) {
   return report;
 }
 
-void run_credit_engine(std::string_view symbol) {
-  printfmt("{}", paint("📉 [RE12] Corporate Credit Default & Debt-Maturity Laddering Radar",
-                       Color::Red, true));
-  const CreditRiskReport report = credit_sample_report(symbol);
-  printfmt(" - Total Debt: ₹{:.1} Cr | 1-Year Maturity: {:.1}%", report.total_debt_cr,
-           report.debt_due_in_1_year_pct);
-  printfmt(" - Interest Coverage: {:.2}x | Refinancing Risk: {}", report.interest_coverage_ratio,
-           report.refinancing_risk);
-  printfmt(" - Solvency Stress: {}/100 (Low Risk)", report.solvency_stress);
-}
-
 // --- SME IPO triage -----------------------------------------------------
 
 SmeIpoProfile sme_ipo_sample_record(std::string_view company) {
@@ -149,16 +118,6 @@ SmeIpoTriageReport sme_ipo_sample_report(std::string_view company) {
   report.pump_dump_vulnerability_score = 5;
   report.risk_tier = SmeIpoRiskTier::LowRiskInstitutionalGrade;
   return report;
-}
-
-void run_sme_ipo_engine(std::string_view company) {
-  printfmt("{}", paint("🛡️ [RE6] SME IPO Pump-and-Dump Forensic Risk Triage Radar",
-                       Color::Magenta, true));
-  const SmeIpoTriageReport report = sme_ipo_sample_report(company);
-  printfmt(" - Entity: {}", report.company_name);
-  printfmt(" - Risk Tier: {} | Vulnerability: {}/100", report.risk_tier,
-           report.pump_dump_vulnerability_score);
-  printfmt(" - Warning: {}", report.warning);
 }
 
 }  // namespace talvorine

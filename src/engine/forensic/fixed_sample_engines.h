@@ -48,7 +48,6 @@ struct McaAuditReport {
 
 AuditorRecord mca_sample_record(std::string_view symbol);
 McaAuditReport mca_sample_report(std::string_view symbol);
-void run_mca_engine(std::string_view symbol);
 
 // --- GST e-way bills against revenue ------------------------------------
 
@@ -79,7 +78,6 @@ struct GstAuditReport {
 
 GstQuarterPair gst_sample_record(std::string_view symbol);
 GstAuditReport gst_sample_report(std::string_view symbol);
-void run_gst_engine(std::string_view symbol);
 
 // --- Credit default and debt-maturity ladder ----------------------------
 
@@ -109,7 +107,6 @@ struct CreditRiskReport {
 
 CreditProfile credit_sample_record(std::string_view symbol);
 CreditRiskReport credit_sample_report(std::string_view symbol);
-void run_credit_engine(std::string_view symbol);
 
 // --- SME IPO triage -----------------------------------------------------
 
@@ -147,6 +144,5 @@ struct SmeIpoTriageReport {
 
 SmeIpoProfile sme_ipo_sample_record(std::string_view company);
 SmeIpoTriageReport sme_ipo_sample_report(std::string_view company);
-void run_sme_ipo_engine(std::string_view company);
 
 }  // namespace talvorine

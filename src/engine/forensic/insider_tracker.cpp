@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 namespace {
@@ -108,13 +108,6 @@ InsiderFlowReport analyze_insider_deals(std::string_view symbol,
 std::vector<InsiderDeal> insider_sample_deals(std::string_view symbol) {
   return {InsiderDeal{std::string(symbol), "Executive Director Family", 80000, 14850.0, 118.8, 34.2,
                       34.5, true, DealKind::InsiderBuy}};
-}
-
-void run_insider_engine(std::string_view symbol) {
-  printfmt("{}", paint("🐋 [EC2] Bulk / Block Deal & Insider Trading Tracker", Color::Green, true));
-  const InsiderFlowReport report = analyze_insider_deals(symbol, insider_sample_deals(symbol));
-  printfmt(" - Net Insider Inflow: ₹{:.1} Cr | Signal: {}", report.net_inflow_cr, report.signal);
-  printfmt(" - Narrative: {}", report.narrative);
 }
 
 }  // namespace talvorine

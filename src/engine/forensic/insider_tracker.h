@@ -57,7 +57,4 @@ InsiderFlowReport analyze_insider_deals(std::string_view symbol,
 
 std::vector<InsiderDeal> insider_sample_deals(std::string_view symbol);
 
-// Prints the "[EC2]" report for the built-in deal list of `symbol`.
-void run_insider_engine(std::string_view symbol);
-
 }  // namespace talvorine

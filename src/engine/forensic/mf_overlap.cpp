@@ -3,7 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 
@@ -47,16 +47,6 @@ FundPortfolio mf_sample_fund_b() {
   return {"National Manufacturing Opportunities",
           "Thematic EMS",
           {{"DIXON", 9.2}, {"KAYNES", 8.0}, {"BEL", 7.8}}};
-}
-
-void run_mf_overlap_engine() {
-  printfmt("{}", paint("📊 [EC4] Mutual Fund Portfolio Overlap & Style Drift Auditor", Color::Cyan,
-                       true));
-  const FundOverlapReport report = compute_fund_overlap(mf_sample_fund_a(), mf_sample_fund_b());
-  printfmt(" - Fund Pair: {} vs {}", report.fund_a, report.fund_b);
-  printfmt(" - Weighted Overlap: {:.1}% | Common Holdings: {}", report.weighted_overlap_pct,
-           report.common_holdings);
-  printfmt(" - Advice: {}", report.advice);
 }
 
 }  // namespace talvorine

@@ -37,7 +37,4 @@ FundOverlapReport compute_fund_overlap(const FundPortfolio& a, const FundPortfol
 FundPortfolio mf_sample_fund_a();
 FundPortfolio mf_sample_fund_b();
 
-// Prints the "[EC4]" report for the two built-in funds.
-void run_mf_overlap_engine();
-
 }  // namespace talvorine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/format.h"
 
 namespace talvorine {
 
@@ -91,16 +91,6 @@ ShellGraph shell_sample_graph(std::string_view symbol) {
                                   EntityKind::LimitedLiabilityPartnership});
   graph.add_edge(FundFlowEdge{std::string(symbol), "CONDUIT_LLP", "Unsecured Material Advance", 85.0});
   return graph;
-}
-
-void run_shell_engine(std::string_view symbol) {
-  printfmt("{}", paint("🕸️ [RE2] Promoter Shell-Company & Cascading Web Graph Visualizer",
-                       Color::Yellow, true));
-  const ShellGraphReport report = shell_sample_graph(symbol).analyze(symbol);
-  printfmt(" - Entities Analyzed: {}", report.entities_analyzed);
-  printfmt(" - Total Related-Party Exposure: ₹{:.1} Cr", report.total_related_party_exposure_cr);
-  printfmt(" - Shell Risk Score: {}/100 (Clean < 25)", report.shell_risk_score);
-  printfmt(" - Red Flag Entities: {}", report.red_flag_entities);
 }
 
 }  // namespace talvorine

@@ -77,7 +77,4 @@ std::uint32_t shell_risk_score(std::uint64_t cycles, std::uint64_t red_flags, do
 // The built-in graph: the listed company `symbol` paying a conduit LLP.
 ShellGraph shell_sample_graph(std::string_view symbol);
 
-// Prints the "[RE2]" report for the built-in graph around `symbol`.
-void run_shell_engine(std::string_view symbol);
-
 }  // namespace talvorine

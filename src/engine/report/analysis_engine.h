@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/http_client.h"
+#include "platform/log_sink.h"
 
 #include <memory>
 #include <optional>
@@ -26,8 +27,9 @@ namespace talvorine {
 class AnalysisEngine {
  public:
   // Builds and seeds the whole state; see the construction steps in the
-  // source. Never fails.
-  AnalysisEngine();
+  // source. Never fails. Attaching the local models writes their progress
+  // to `log` as information and a failed load as one warning.
+  explicit AnalysisEngine(const LogSink& log = {});
 
   AnalysisEngine(const AnalysisEngine&) = delete;
   AnalysisEngine& operator=(const AnalysisEngine&) = delete;

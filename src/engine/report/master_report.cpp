@@ -48,16 +48,103 @@ double base_revenue_cr(const StockRecord& record) {
   return record.income_statements.empty() ? 1000.0 : record.income_statements.back().revenue_cr;
 }
 
+void append(MasterReport& report, ReportSignals signals) {
+  for (std::string& c : signals.catalysts) report.catalysts.push_back(std::move(c));
+  for (std::string& r : signals.risk_flags) report.risk_flags.push_back(std::move(r));
+}
+
+// A private copy of the record, unaffected by later changes to the database.
+StockRecord look_up(const StockDatabase& stocks, std::string_view symbol) {
+  std::optional<StockRecord> found = stocks.get(std::string(symbol));
+  if (!found) throw Error(fmt("Stock ticker {} not found in in-memory database", symbol));
+  return std::move(*found);
+}
+
+// Fundamentals, technicals (without candles the neutral 5.0) and the sector's market size.
+void score_analyses(MasterReport& report, const StockRecord& record, const std::vector<Candle>& candles) {
+  report.ratios = compute_fundamental_ratios(record);
+  report.fundamental_score = report.ratios ? report.ratios->health_score : 5.0F;
+  if (!candles.empty()) {
+    report.technicals = compute_technical_snapshot(candles);
+    report.technical_score = report.technicals->technical_score;
+  } else {
+    report.technical_score = 5.0F;
+  }
+  report.tam_score = report.tam_outlook.emplace(build_tam_outlook(record)).tam_score;
+}
+
+// The source page's intelligence; a failed fetch leaves it absent without a
+// message. It feeds no catalyst, risk flag or score.
+std::optional<WebIntelligence> web_intelligence(const CdpScraper& scraper, std::string_view source_url) {
+  const std::string url(source_url);
+  std::optional<std::string> content;
+  try {
+    content = scraper.fetch_clean_text(url);
+  } catch (const Error&) {
+  }
+  if (!content) return std::nullopt;
+  return scraper.analyze_intelligence(url, "Public Financial Intelligence", std::move(*content));
+}
+
 }  // namespace
 
-MasterReport AnalysisEngine::generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,
-                                                    std::optional<std::string_view> commentary,
-                                                    std::optional<std::string_view> source_url) const {
-  // 1. Lookup: a private copy, unaffected by later changes to the database.
-  std::optional<StockRecord> found = stocks_->get(std::string(symbol));
-  if (!found) throw Error(fmt("Stock ticker {} not found in in-memory database", symbol));
-  const StockRecord& record = *found;
+ReportSignals fundamental_signals(const FundamentalRatios& r) {
+  ReportSignals s;
+  if (r.roce_pct >= 20.0) s.catalysts.push_back(fmt("High-quality ROCE of {:.1}%", r.roce_pct));
+  if (r.debt_to_equity <= 0.2) {
+    s.catalysts.emplace_back("Virtually debt-free balance sheet");
+  } else if (r.debt_to_equity > 1.2) {
+    s.risk_flags.push_back(fmt("Elevated Debt-to-Equity of {:.2}x", r.debt_to_equity));
+  }
+  if (r.cfo_to_pat < 0.6) s.risk_flags.push_back(fmt("Weak cash conversion: CFO/PAT only {:.2}x", r.cfo_to_pat));
+  return s;
+}
 
+ReportSignals technical_signals(const TechnicalSnapshot& t) {
+  ReportSignals s;
+  if (t.golden_cross) s.catalysts.emplace_back("Bullish 50/200 EMA Golden Cross active");
+  for (const PatternSignal& p : t.patterns) s.catalysts.push_back(fmt("Technical pattern: {}", p.pattern));
+  return s;
+}
+
+ReportSignals commentary_signals(const CommentaryInsights& c) {
+  ReportSignals s;
+  if (!c.capex_mentions.empty()) s.catalysts.push_back(fmt("Capex initiative disclosed: {}", c.capex_mentions.front()));
+  if (!c.pledge_mentions.empty()) {
+    s.risk_flags.push_back(fmt("Promoter pledge risk detected: {}", c.pledge_mentions.front()));
+  }
+  return s;
+}
+
+ReportSignals macro_policy_signals(const MacroPolicyImpact& m) {
+  ReportSignals s;
+  for (const std::string& p : m.policy_catalysts) s.catalysts.push_back(fmt("Policy Catalyst: {}", p));
+  for (const std::string& t : m.macro_tailwinds) s.catalysts.push_back(fmt("Macro Tailwind: {}", t));
+  for (const std::string& h : m.headwinds) s.risk_flags.push_back(fmt("Macro Headwind: {}", h));
+  return s;
+}
+
+ReportSignals contract_signals(const ContractFacts& f) {
+  ReportSignals s;
+  if (f.contract_value_cr) s.catalysts.push_back(fmt("New contract win: ₹{:.1} Cr", *f.contract_value_cr));
+  if (f.capacity) s.catalysts.push_back(fmt("Capacity expansion: {}", *f.capacity));
+  return s;
+}
+
+ReportSignals valuation_signals(const ScenarioValuation& v) {
+  ReportSignals s;
+  if (v.blind_spot_detected) {
+    s.catalysts.push_back(fmt(
+        "Institutional Blind Spot Detected (Disparity Index: {:.0}/100) — Low PE relative to high growth",
+        v.blind_spot_index));
+  }
+  return s;
+}
+
+MasterReport build_master_report(const AnalysisEngine& engine, std::string_view symbol,
+                                 const std::vector<Candle>& candles, std::optional<std::string_view> commentary,
+                                 std::optional<std::string_view> source_url) {
+  const StockRecord record = look_up(*engine.stocks(), symbol);
   MasterReport report;
   report.symbol = symbol;
   report.company_name = record.company_name;
@@ -65,105 +152,40 @@ MasterReport AnalysisEngine::generate_master_report(std::string_view symbol, con
   report.price = record.price;
   report.market_cap_cr = record.market_cap_cr;
 
-  // 2. Fundamentals.
-  report.ratios = compute_fundamental_ratios(record);
-  report.fundamental_score = report.ratios ? report.ratios->health_score : 5.0F;
-
-  // 3. Technicals.
-  if (!candles.empty()) {
-    report.technicals = compute_technical_snapshot(candles);
-    report.technical_score = report.technicals->technical_score;
-  } else {
-    report.technical_score = 5.0F;
-  }
-
-  // 4. Sector market size.
-  const TamOutlook& tam = report.tam_outlook.emplace(build_tam_outlook(record));
-  report.tam_score = tam.tam_score;
-
-  // 5. Commentary.
+  score_analyses(report, record, candles);
   if (commentary) {
-    report.commentary =
-        financial_regexes_.analyze_commentary(*commentary, reranker_ ? &*reranker_ : nullptr);
+    const std::optional<Reranker>& reranker = engine.reranker();
+    report.commentary = engine.financial_regexes().analyze_commentary(*commentary, reranker ? &*reranker : nullptr);
   }
+  if (source_url) report.web_intel = web_intelligence(engine.scraper(), *source_url);
 
-  // 6. Web intelligence from a source page; a failed fetch leaves it absent
-  //    without a message. It feeds no catalyst, risk flag or score.
-  if (source_url) {
-    const std::string url(*source_url);
-    std::optional<std::string> content;
-    try {
-      content = scraper_.fetch_clean_text(url);
-    } catch (const Error&) {
-    }
-    if (content) {
-      report.web_intel = scraper_.analyze_intelligence(url, "Public Financial Intelligence", std::move(*content));
-    }
-  }
-
-  // 7. Catalysts and risk flags from fundamentals, technicals and commentary.
-  std::vector<std::string>& catalysts = report.catalysts;
-  std::vector<std::string>& risks = report.risk_flags;
-  if (const auto& r = report.ratios) {
-    if (r->roce_pct >= 20.0) catalysts.push_back(fmt("High-quality ROCE of {:.1}%", r->roce_pct));
-    if (r->debt_to_equity <= 0.2) {
-      catalysts.emplace_back("Virtually debt-free balance sheet");
-    } else if (r->debt_to_equity > 1.2) {
-      risks.push_back(fmt("Elevated Debt-to-Equity of {:.2}x", r->debt_to_equity));
-    }
-    if (r->cfo_to_pat < 0.6) risks.push_back(fmt("Weak cash conversion: CFO/PAT only {:.2}x", r->cfo_to_pat));
-  }
-  if (const auto& t = report.technicals) {
-    if (t->golden_cross) catalysts.emplace_back("Bullish 50/200 EMA Golden Cross active");
-    for (const PatternSignal& p : t->patterns) catalysts.push_back(fmt("Technical pattern: {}", p.pattern));
-  }
-  if (const auto& c = report.commentary) {
-    if (!c->capex_mentions.empty()) {
-      catalysts.push_back(fmt("Capex initiative disclosed: {}", c->capex_mentions.front()));
-    }
-    if (!c->pledge_mentions.empty()) {
-      risks.push_back(fmt("Promoter pledge risk detected: {}", c->pledge_mentions.front()));
-    }
-  }
-
-  // 8. Macro and policy.
-  const MacroPolicyImpact& macro = report.macro_policy.emplace(assess_macro_policy(symbol, record.sector));
-  for (const std::string& p : macro.policy_catalysts) catalysts.push_back(fmt("Policy Catalyst: {}", p));
-  for (const std::string& m : macro.macro_tailwinds) catalysts.push_back(fmt("Macro Tailwind: {}", m));
-  for (const std::string& h : macro.headwinds) risks.push_back(fmt("Macro Headwind: {}", h));
-
-  // 9. Contract facts.
+  // Catalysts and risk flags, source by source in this order.
+  if (report.ratios) append(report, fundamental_signals(*report.ratios));
+  if (report.technicals) append(report, technical_signals(*report.technicals));
+  if (report.commentary) append(report, commentary_signals(*report.commentary));
+  const MacroPolicyImpact& macro = report.macro_policy.emplace(engine.assess_macro_policy(symbol, record.sector));
+  append(report, macro_policy_signals(macro));
   if (commentary) {
-    const ContractFacts& facts = report.contract_facts.emplace(fact_extractor_.extract(*commentary, base_revenue_cr(record)));
-    if (facts.contract_value_cr) catalysts.push_back(fmt("New contract win: ₹{:.1} Cr", *facts.contract_value_cr));
-    if (facts.capacity) catalysts.push_back(fmt("Capacity expansion: {}", *facts.capacity));
+    const ContractFacts& facts =
+        report.contract_facts.emplace(engine.fact_extractor().extract(*commentary, base_revenue_cr(record)));
+    append(report, contract_signals(facts));
   }
-
-  // 10. Scenario valuation.
   const bool has_pledge = report.commentary && !report.commentary->pledge_mentions.empty();
-  const ScenarioValuation& valuation = report.valuation.emplace(build_scenario_valuation(
-      symbol, record, report.ratios, tam, assumed_pledge_pct(has_pledge), macro.asymmetric_beneficiary));
-  if (valuation.blind_spot_detected) {
-    catalysts.push_back(fmt(
-        "Institutional Blind Spot Detected (Disparity Index: {:.0}/100) — Low PE relative to high growth",
-        valuation.blind_spot_index));
-  }
+  const ScenarioValuation& valuation = report.valuation.emplace(
+      build_scenario_valuation(symbol, record, report.ratios, *report.tam_outlook, assumed_pledge_pct(has_pledge),
+                               macro.asymmetric_beneficiary));
+  append(report, valuation_signals(valuation));
 
-  // 11-12. Composite score and verdict.
   report.composite_score = composite_score(report.fundamental_score, report.technical_score, report.tam_score,
                                            macro_component(macro.net_tailwind_score));
-  report.verdict = settle_verdict(report.composite_score, risks.size());
-
-  // 13. One clock reading, shared by the report and its card.
+  report.verdict = settle_verdict(report.composite_score, report.risk_flags.size());
+  // One clock reading, shared by the report and its card.
   report.generated_at_ms = now_ms();
-
-  // 14. Flash alpha card for a policy beneficiary or a blind spot.
   if (macro.asymmetric_beneficiary || valuation.blind_spot_detected) {
-    alert_hub_.publish(build_flash_alpha_card(symbol, record, catalysts, macro, tam, report.commentary, valuation,
-                                              report.composite_score, report.generated_at_ms));
+    engine.alert_hub().publish(build_flash_alpha_card(symbol, record, report.catalysts, macro, *report.tam_outlook,
+                                                      report.commentary, valuation, report.composite_score,
+                                                      report.generated_at_ms));
   }
-
-  // 15. The rest of the report.
   report.disclaimer = ENGINE_DISCLAIMER;
   return report;
 }

@@ -59,4 +59,28 @@ float composite_score(float fundamental, float technical, float tam, float macro
 // or with two or more risk flags; otherwise NeutralWatch.
 MasterVerdict settle_verdict(float composite, std::size_t risk_flag_count);
 
+// The catalysts and risk flags one analysis contributes, each in report order.
+struct ReportSignals {
+  std::vector<std::string> catalysts;
+  std::vector<std::string> risk_flags;
+};
+ReportSignals fundamental_signals(const FundamentalRatios& ratios);
+ReportSignals technical_signals(const TechnicalSnapshot& technicals);
+// Only the first capex and the first pledge mention count.
+ReportSignals commentary_signals(const CommentaryInsights& commentary);
+ReportSignals macro_policy_signals(const MacroPolicyImpact& macro);
+ReportSignals contract_signals(const ContractFacts& facts);
+ReportSignals valuation_signals(const ScenarioValuation& valuation);
+
+class AnalysisEngine;
+
+// The report behind AnalysisEngine::generate_master_report, built from the
+// engine's state: the analyses, then the catalysts and risk flags of each
+// source (fundamentals, technicals, commentary, macro and policy, contract
+// facts, valuation), the composite score and verdict, and the flash alpha
+// card on the engine's hub for a policy beneficiary or a blind spot.
+MasterReport build_master_report(const AnalysisEngine& engine, std::string_view symbol,
+                                 const std::vector<Candle>& candles, std::optional<std::string_view> commentary,
+                                 std::optional<std::string_view> source_url);
+
 }  // namespace talvorine

@@ -7,7 +7,6 @@
 
 #include "engine/stream/html_strip.h"
 #include "models/model_paths.h"
-#include "platform/console.h"
 #include "platform/text.h"
 #include "tokenizer/unicode.h"
 
@@ -27,7 +26,7 @@ constexpr std::array<KeywordGroup, 3> kKeywordGroups{{
     {{"tax increase", "anti-dumping duty revoked", "investigation"}, -3.0f},
 }};
 
-std::shared_ptr<const QwenLlmAdapter> attach_llm() {
+std::shared_ptr<const QwenLlmAdapter> attach_llm(const LogSink& log) {
   const std::string folder = join_path(MODEL_ROOT, "qwen2-vl-2b");
   const std::string llm = join_path(folder, "llmmodel.onnx");
   const std::string vision = join_path(folder, "visionmodel.onnx");
@@ -37,11 +36,11 @@ std::shared_ptr<const QwenLlmAdapter> attach_llm() {
     if (!path_exists(*p)) return nullptr;
   }
   try {
-    auto adapter = std::make_shared<const QwenLlmAdapter>(llm, vision, tokenizer);
-    println("Successfully attached Local Qwen LLM from " + llm);
+    auto adapter = std::make_shared<const QwenLlmAdapter>(llm, vision, tokenizer, log);
+    log.info("Successfully attached Local Qwen LLM from " + llm);
     return adapter;
   } catch (const Error& e) {
-    eprintln("Failed to initialize Local Qwen LLM: " + e.message());
+    log.warning("Failed to initialize Local Qwen LLM: " + e.one_line());
     return nullptr;
   }
 }
@@ -81,8 +80,8 @@ std::size_t char_count(std::string_view text) {
 
 }  // namespace
 
-CdpScraper::CdpScraper()
-    : client_(HttpClientOptions{std::chrono::seconds(10), std::string(kUserAgent)}), llm_(attach_llm()) {}
+CdpScraper::CdpScraper(const LogSink& log)
+    : client_(HttpClientOptions{std::chrono::seconds(10), std::string(kUserAgent)}), llm_(attach_llm(log)) {}
 
 std::string clean_page_text(std::string_view html) {
   return collapse_white_space(replace_html_markup(html), MAX_SCRAPED_CHARS);

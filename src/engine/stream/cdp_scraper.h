@@ -11,6 +11,7 @@
 
 #include "models/qwen_llm_adapter.h"
 #include "platform/http_client.h"
+#include "platform/log_sink.h"
 
 namespace talvorine {
 
@@ -28,9 +29,10 @@ struct WebIntelligence {
 class CdpScraper {
  public:
   // Builds the HTTP client and attaches the local language model when all
-  // four of its files exist under MODEL_ROOT/qwen2-vl-2b (printing the
-  // attach line, or one standard-error line when loading fails).
-  CdpScraper();
+  // four of its files exist under MODEL_ROOT/qwen2-vl-2b. The model's
+  // progress and the attach line go to `log` as information, a failed load
+  // as one warning.
+  explicit CdpScraper(const LogSink& log = {});
 
   // GET `url` (http or https only, redirects included; at most 8 MiB; a
   // status outside 2xx is a failure) and return its text without markup,

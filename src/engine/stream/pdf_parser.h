@@ -11,7 +11,7 @@ namespace talvorine {
 // Throws talvorine::Error "Failed to load PDF bytes with poppler" (with the
 // reader's own complaint as its cause) when the bytes are not a PDF that
 // can be opened without a password. Nothing is read from or written to disk,
-// and poppler's diagnostics never reach the console.
+// and poppler's diagnostics are never printed.
 std::string extract_pdf_text(std::string_view bytes);
 
 // Splits `text` (valid UTF-8) at every White_Space character, drops empty

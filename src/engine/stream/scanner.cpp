@@ -1,6 +1,5 @@
 #include "engine/stream/scanner.h"
 
-#include "platform/console.h"
 #include "platform/format.h"
 #include "platform/runtime.h"
 
@@ -38,8 +37,8 @@ bool qualifies_for_alert(const StockRecord& record) {
 
 void run_outlier_scan_loop(std::stop_token st, std::chrono::nanoseconds interval,
                            std::shared_ptr<std::atomic<bool>> running, std::shared_ptr<StockDatabase> stocks,
-                           BroadcastSender<ScannerAlert> alerts) {
-  println("24x7 Autonomous Financial Scanner Worker launched across 5000+ stock space.");
+                           BroadcastSender<ScannerAlert> alerts, const LogSink& log) {
+  log.info("24x7 Autonomous Financial Scanner Worker launched across 5000+ stock space.");
   while (running->load()) {
     for (const std::string& symbol : stocks->symbols()) {
       const std::optional<StockRecord> record = stocks->get(symbol);
@@ -50,13 +49,13 @@ void run_outlier_scan_loop(std::stop_token st, std::chrono::nanoseconds interval
     // Shutdown wakes the sleep; the task then ends without another line.
     if (!sleep_for(st, interval)) return;
   }
-  println("Financial Scanner Worker safely shut down.");
+  log.info("Financial Scanner Worker safely shut down.");
 }
 
 void OutlierScanner::start(std::chrono::nanoseconds interval) {
   running_->store(true);
-  spawn([interval, running = running_, stocks = stocks_, alerts = alerts_](std::stop_token st) mutable {
-    run_outlier_scan_loop(st, interval, std::move(running), std::move(stocks), std::move(alerts));
+  spawn([interval, running = running_, stocks = stocks_, alerts = alerts_, log = log_](std::stop_token st) mutable {
+    run_outlier_scan_loop(st, interval, std::move(running), std::move(stocks), std::move(alerts), log);
   });
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/analysis/stock_database.h"
 #include "platform/broadcast.h"
+#include "platform/log_sink.h"
 
 namespace talvorine {
 
@@ -47,18 +48,22 @@ struct ScannerAlert {
 // value of exactly 0.0.
 bool qualifies_for_alert(const StockRecord& record);
 
-// The task body: prints the launch line, then every `interval` scans the
+// The task body: logs the launch line, then every `interval` scans the
 // database while `running` holds, sending one alert per qualifying record.
-// Prints the shut-down line and returns once it finds `running` false. When
-// the runtime stops the task (`st`) it returns at once, printing nothing more.
+// Logs the shut-down line and returns once it finds `running` false. When
+// the runtime stops the task (`st`) it returns at once, logging nothing more.
 void run_outlier_scan_loop(std::stop_token st, std::chrono::nanoseconds interval,
                            std::shared_ptr<std::atomic<bool>> running, std::shared_ptr<StockDatabase> stocks,
-                           BroadcastSender<ScannerAlert> alerts);
+                           BroadcastSender<ScannerAlert> alerts, const LogSink& log);
 
 class OutlierScanner {
  public:
-  OutlierScanner(std::shared_ptr<StockDatabase> stocks, BroadcastSender<ScannerAlert> alerts)
-      : stocks_(std::move(stocks)), running_(std::make_shared<std::atomic<bool>>(false)), alerts_(std::move(alerts)) {}
+  // The task's launch and shut-down lines go to `log`.
+  OutlierScanner(std::shared_ptr<StockDatabase> stocks, BroadcastSender<ScannerAlert> alerts, LogSink log)
+      : stocks_(std::move(stocks)),
+        running_(std::make_shared<std::atomic<bool>>(false)),
+        alerts_(std::move(alerts)),
+        log_(std::move(log)) {}
 
   // Sets the flag and spawns the scan loop on the current runtime; returns at once.
   void start(std::chrono::nanoseconds interval);
@@ -69,6 +74,7 @@ class OutlierScanner {
   std::shared_ptr<StockDatabase> stocks_;
   std::shared_ptr<std::atomic<bool>> running_;
   BroadcastSender<ScannerAlert> alerts_;
+  LogSink log_;
 };
 
 }  // namespace talvorine

@@ -96,6 +96,32 @@ TEST(Scuttlebutt, BoundariesOfEachArea) {
   }
 }
 
+TEST(Scuttlebutt, GovernancePointsOnTheirOwn) {
+  struct Case {
+    const char* name;
+    double pledge;
+    bool qualified;
+    double board;
+    float points;
+    std::size_t takeaways, red_flags;
+  } cases[] = {
+      {"no pledge, board exactly half independent", 0.0, false, 50.0, 3.0f, 1, 0},
+      {"pledge above 20 and a qualified audit", 20.5, true, 60.0, 0.0f, 0, 2},
+      {"pledge in between, board short of half", 5.0, false, 49.9, 2.0f, 0, 1},
+      {"no pledge but qualified with a weak board", 0.0, true, 10.0, 1.5f, 1, 2},
+  };
+  for (const Case& c : cases) {
+    ManagementGovernance mg;
+    mg.promoter_pledge_pct = c.pledge;
+    mg.auditor_qualified = c.qualified;
+    mg.board_independence_pct = c.board;
+    const AreaFinding a = review_governance(mg);
+    EXPECT_EQ(a.points, c.points) << c.name;
+    EXPECT_EQ(a.takeaways.size(), c.takeaways) << c.name;
+    EXPECT_EQ(a.red_flags.size(), c.red_flags) << c.name;
+  }
+}
+
 TEST(Scuttlebutt, WorstDossierScoresTheFloorAndListsEveryFlag) {
   ScuttlebuttDossier d = scuttlebutt_sample_dossier();
   d.management.promoter_pledge_pct = 25.0;

@@ -58,6 +58,47 @@ TEST(MasterReport, VerdictThresholds) {
   }
 }
 
+TEST(MasterReport, FundamentalSignalThresholds) {
+  struct Case {
+    const char* name;
+    double roce, debt_to_equity, cfo_to_pat;
+    std::vector<std::string> catalysts, risks;
+  } cases[] = {
+      {"ROCE 20 and D/E 0.2 exactly", 20.0, 0.2, 0.6,
+       {"High-quality ROCE of 20.0%", "Virtually debt-free balance sheet"}, {}},
+      {"just short of every line", 19.99, 0.21, 0.6, {}, {}},
+      {"D/E exactly 1.2 is no risk", 10.0, 1.2, 1.0, {}, {}},
+      {"leveraged with weak cash conversion", 10.0, 1.25, 0.59, {},
+       {"Elevated Debt-to-Equity of 1.25x", "Weak cash conversion: CFO/PAT only 0.59x"}},
+  };
+  for (const Case& c : cases) {
+    FundamentalRatios r;
+    r.roce_pct = c.roce;
+    r.debt_to_equity = c.debt_to_equity;
+    r.cfo_to_pat = c.cfo_to_pat;
+    const ReportSignals s = fundamental_signals(r);
+    EXPECT_EQ(s.catalysts, c.catalysts) << c.name;
+    EXPECT_EQ(s.risk_flags, c.risks) << c.name;
+  }
+}
+
+TEST(MasterReport, CommentaryCountsOnlyItsFirstMentionsAndBlindSpotNeedsDetection) {
+  CommentaryInsights c;
+  c.capex_mentions = {"capex of Rs 400 cr", "capex of Rs 90 cr"};
+  c.pledge_mentions = {"pledged 12%", "pledged 3%"};
+  const ReportSignals s = commentary_signals(c);
+  EXPECT_EQ(s.catalysts, std::vector<std::string>{"Capex initiative disclosed: capex of Rs 400 cr"});
+  EXPECT_EQ(s.risk_flags, std::vector<std::string>{"Promoter pledge risk detected: pledged 12%"});
+
+  ScenarioValuation v;
+  v.blind_spot_index = 72.5;
+  EXPECT_TRUE(valuation_signals(v).catalysts.empty());
+  v.blind_spot_detected = true;
+  EXPECT_EQ(valuation_signals(v).catalysts,
+            std::vector<std::string>{"Institutional Blind Spot Detected (Disparity Index: 72/100) — Low PE relative "
+                                     "to high growth"});
+}
+
 TEST(MasterReport, DixonWithoutCommentary) {
   auto hub_rx = engine().alert_hub().subscribe();
   const MasterReport r = engine().generate_master_report("DIXON", synthetic_daily_bars());

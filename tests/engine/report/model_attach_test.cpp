@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "support/http_test_server.h"
 #include "support/model_fixtures.h"
+#include "support/recorded_log.h"
 
 namespace talvorine {
 namespace {
@@ -33,9 +34,10 @@ struct InModelDir : ::testing::Test {
 };
 
 TEST_F(InModelDir, CommentaryEvidenceIsRankedByTheReranker) {
-  ::testing::internal::CaptureStdout();
-  const AnalysisEngine engine;
-  ::testing::internal::GetCapturedStdout();
+  testing::RecordedLog log;
+  const AnalysisEngine engine(log.sink());
+  EXPECT_NE(log.info().find("Successfully attached Local BGE Reranker: "), std::string::npos) << log.info();
+  EXPECT_EQ(log.warnings(), "");
   ASSERT_TRUE(engine.reranker().has_value());
   ASSERT_NE(engine.scraper().llm(), nullptr);
   const std::vector<Candle> candles;
@@ -54,9 +56,7 @@ TEST_F(InModelDir, CommentaryEvidenceIsRankedByTheReranker) {
 TEST_F(InModelDir, SourcePageIsAnalysedByTheLanguageModel) {
   Runtime runtime(2);
   testing::HttpTestServer server;
-  ::testing::internal::CaptureStdout();
   const AnalysisEngine engine;
-  ::testing::internal::GetCapturedStdout();
   const std::vector<Candle> candles;
   const std::string url = server.url("/page?body=" + testing::url_encode("<p>Tariff hike  ahead</p>"));
   const MasterReport report = engine.generate_master_report("DIXON", candles, std::nullopt, url);

@@ -8,11 +8,13 @@
 
 #include "engine/seeded.h"
 #include "platform/runtime.h"
+#include "support/recorded_log.h"
 
 namespace talvorine {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::RecordedLog;
 
 constexpr const char* kLaunchLine = "24x7 Autonomous Financial Scanner Worker launched across 5000+ stock space.\n";
 constexpr const char* kShutDownLine = "Financial Scanner Worker safely shut down.\n";
@@ -57,9 +59,9 @@ TEST(OutlierScanner, FlagAlreadyFalsePrintsBothLinesAndScansNothing) {
   auto stocks = std::make_shared<StockDatabase>();
   stocks->insert(with_signal("DIXON", 9.0F, 0.0));
   auto [alerts, receiver] = broadcast_channel<ScannerAlert>(16);
-  ::testing::internal::CaptureStdout();
-  run_outlier_scan_loop({}, 10ms, std::make_shared<std::atomic<bool>>(false), stocks, alerts);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(kLaunchLine) + kShutDownLine);
+  RecordedLog log;
+  run_outlier_scan_loop({}, 10ms, std::make_shared<std::atomic<bool>>(false), stocks, alerts, log.sink());
+  EXPECT_EQ(log.info(), std::string(kLaunchLine) + kShutDownLine);
   EXPECT_EQ(receiver.try_recv().status, RecvStatus::Empty);
 }
 
@@ -71,9 +73,9 @@ TEST(OutlierScanner, QualifyingRecordAlertsEveryCycleUntilStopped) {
   stocks->insert(with_signal("BEL", 8.4F, 0.0));
   auto [alerts, unused] = broadcast_channel<ScannerAlert>(1024);
   auto receiver = alerts.subscribe();
-  ::testing::internal::CaptureStdout();
+  RecordedLog log;
   {
-    OutlierScanner scanner(stocks, std::move(alerts));
+    OutlierScanner scanner(stocks, std::move(alerts), log.sink());
     const std::int64_t before = std::chrono::floor<std::chrono::seconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count();
@@ -93,7 +95,7 @@ TEST(OutlierScanner, QualifyingRecordAlertsEveryCycleUntilStopped) {
   while (r.status == RecvStatus::Value) r = receiver.recv_for(5s);
   EXPECT_EQ(r.status, RecvStatus::Closed);
   runtime.shutdown();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(kLaunchLine) + kShutDownLine);
+  EXPECT_EQ(log.info(), std::string(kLaunchLine) + kShutDownLine);
 }
 
 TEST(OutlierScanner, ShutdownWakesASleepingTaskWithoutTheShutDownLine) {
@@ -102,15 +104,15 @@ TEST(OutlierScanner, ShutdownWakesASleepingTaskWithoutTheShutDownLine) {
   stocks->insert(with_signal("HAL", 10.0F, 0.0));
   auto [alerts, unused] = broadcast_channel<ScannerAlert>(8);
   auto receiver = alerts.subscribe();
-  ::testing::internal::CaptureStdout();
-  OutlierScanner scanner(stocks, alerts);
+  RecordedLog log;
+  OutlierScanner scanner(stocks, alerts, log.sink());
   scanner.start(std::chrono::hours(1));
   ASSERT_EQ(receiver.recv_for(5s).status, RecvStatus::Value);  // first cycle done, now asleep
   scanner.stop();
   const auto started = std::chrono::steady_clock::now();
   runtime->shutdown();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), kLaunchLine);
+  EXPECT_EQ(log.info(), kLaunchLine);
 }
 
 }  // namespace
