@@ -33,32 +33,29 @@ void AddedVocabulary::add(std::vector<AddedToken> tokens, const Model& model, co
     if (t.content.empty()) continue;
     if (t.special) special_.insert(t.content, 0);
     std::uint32_t id;
-    bool fresh = false;  // an id that no added token has had
     if (auto known = by_content_.find(t.content)) {
       id = *known;
     } else {
       if (auto in_model = model.token_to_id(t.content)) {
         id = *in_model;
-        fresh = index_of(id) == nullptr;
-        if (fresh) sparse_index_.emplace(id, static_cast<std::uint32_t>(tokens_.size()));
       } else {
         if (next > UINT32_MAX) throw Error("added tokens: id space exhausted");
         id = static_cast<std::uint32_t>(next++);
-        fresh = true;
-        if (id - dense_base_ == dense_index_.size()) {
-          dense_index_.push_back(static_cast<std::uint32_t>(tokens_.size()));
-        } else {
-          sparse_index_.emplace(id, static_cast<std::uint32_t>(tokens_.size()));
-        }
       }
       by_content_.insert(t.content, id);
     }
     max_id_ = std::max(max_id_.value_or(0), id);
-    if (fresh) {
-      tokens_.push_back(Entry{std::move(t), id});
-    } else {
-      tokens_[*index_of(id)].token = std::move(t);
+    if (const std::uint32_t* index = index_of(id)) {
+      tokens_[*index].token = std::move(t);  // the same id again: the last registration counts
+      continue;
     }
+    auto index = static_cast<std::uint32_t>(tokens_.size());
+    if (id >= dense_base_ && id - dense_base_ == dense_index_.size()) {
+      dense_index_.push_back(index);
+    } else {
+      sparse_index_.emplace(id, index);
+    }
+    tokens_.push_back(Entry{std::move(t), id});
   }
 
   // Matching tables over the raw contents and over the normalised ones.
