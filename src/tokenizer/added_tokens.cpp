@@ -7,91 +7,80 @@
 
 namespace talvorine::tok {
 
-void AddedVocabulary::Trie::insert(std::string_view key, std::size_t token_index) {
-  if (key.empty()) return;
-  std::uint32_t node = 0;
-  for (char ch : key) {
-    auto c = static_cast<unsigned char>(ch);
-    auto it = children[node].find(c);
-    if (it == children[node].end()) {
-      auto child = static_cast<std::uint32_t>(children.size());
-      children[node].emplace(c, child);
-      children.emplace_back();
-      token.push_back(-1);
-      node = child;
-    } else {
-      node = it->second;
-    }
-  }
-  if (token[node] < 0) token[node] = static_cast<std::int64_t>(token_index);
-  first_byte[static_cast<unsigned char>(key[0])] = true;
-}
-
-std::uint32_t AddedVocabulary::next_id(const Model& model) const {
-  auto vocab_size = model.vocab_size();
-  if (by_content_.empty()) {
-    if (vocab_size > UINT32_MAX) throw Error("added tokens: vocabulary too large");
-    return static_cast<std::uint32_t>(vocab_size);
-  }
-  std::uint32_t max = 0;
-  for (const auto& [content, id] : by_content_) max = std::max(max, id);
-  if (max >= vocab_size || vocab_size == 0) {
-    if (max == UINT32_MAX) throw Error("added tokens: id space exhausted");
-    return max + 1;
+std::uint32_t AddedVocabulary::first_new_id(const Model& model) const {
+  std::size_t vocab_size = model.vocab_size();
+  if (vocab_size > UINT32_MAX) throw Error("added tokens: vocabulary too large");
+  if (max_id_ && (*max_id_ >= vocab_size || vocab_size == 0)) {
+    if (*max_id_ == UINT32_MAX) throw Error("added tokens: id space exhausted");
+    return *max_id_ + 1;
   }
   return static_cast<std::uint32_t>(vocab_size);
 }
 
-void AddedVocabulary::add(const std::vector<AddedToken>& tokens, const Model& model, const Normalizer* normalizer) {
-  for (const AddedToken& t : tokens) {
-    if (t.content.empty()) continue;
-    std::string key = t.content;
-    key += {'\0', static_cast<char>(t.special), static_cast<char>(t.single_word), static_cast<char>(t.lstrip),
-            static_cast<char>(t.rstrip), static_cast<char>(t.normalized)};
-    if (!seen_.insert(std::move(key)).second) continue;  // the very same token again
-    std::uint32_t id;
-    if (auto known = token_to_id(t.content)) {
-      id = *known;
-    } else if (auto in_model = model.token_to_id(t.content)) {
-      id = *in_model;
-    } else {
-      id = next_id(model);
-    }
-    by_content_[t.content] = id;
-    by_id_[id] = t.content;
-    if (t.special && special_set_.insert(t.content).second) {
-      special_.push_back(t);
-    } else if (special_set_.count(t.content) == 0) {
-      normal_.push_back(t);
-    }
-  }
-  tokens_.clear();
-  for (const auto* list : {&special_, &normal_}) {
-    for (const AddedToken& t : *list) tokens_.emplace_back(t, by_content_.at(t.content));
-  }
-  raw_trie_ = Trie{};
-  normalized_trie_ = Trie{};
-  for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    const AddedToken& t = tokens_[i].first;
-    if (!t.normalized) {
-      raw_trie_.insert(t.content, i);
-    } else {
-      std::string pattern = t.content;
-      if (normalizer != nullptr) normalizer->normalize(pattern);
-      normalized_trie_.insert(pattern, i);
-    }
-  }
+const std::uint32_t* AddedVocabulary::index_of(std::uint32_t id) const {
+  if (id >= dense_base_ && id - dense_base_ < dense_index_.size()) return &dense_index_[id - dense_base_];
+  auto it = sparse_index_.find(id);
+  return it == sparse_index_.end() ? nullptr : &it->second;
 }
 
-std::optional<std::uint32_t> AddedVocabulary::token_to_id(std::string_view token) const {
-  auto it = by_content_.find(std::string(token));
-  if (it == by_content_.end()) return std::nullopt;
-  return it->second;
+void AddedVocabulary::add(std::vector<AddedToken> tokens, const Model& model, const Normalizer* normalizer) {
+  if (tokens_.size() + tokens.size() >= UINT32_MAX) throw Error("added tokens: too many");
+  std::uint64_t next = first_new_id(model);
+  if (dense_index_.empty()) dense_base_ = static_cast<std::uint32_t>(next);
+  by_content_.reserve(by_content_.size() + tokens.size());
+  tokens_.reserve(tokens_.size() + tokens.size());
+  for (AddedToken& t : tokens) {
+    if (t.content.empty()) continue;
+    if (t.special) special_.insert(t.content, 0);
+    std::uint32_t id;
+    if (auto known = by_content_.find(t.content)) {
+      id = *known;
+    } else {
+      if (auto in_model = model.token_to_id(t.content)) {
+        id = *in_model;
+      } else {
+        if (next > UINT32_MAX) throw Error("added tokens: id space exhausted");
+        id = static_cast<std::uint32_t>(next++);
+      }
+      by_content_.insert(t.content, id);
+    }
+    max_id_ = std::max(max_id_.value_or(0), id);
+    if (const std::uint32_t* index = index_of(id)) {
+      tokens_[*index].token = std::move(t);  // the same id again: the last registration counts
+      continue;
+    }
+    auto index = static_cast<std::uint32_t>(tokens_.size());
+    if (id >= dense_base_ && id - dense_base_ == dense_index_.size()) {
+      dense_index_.push_back(index);
+    } else {
+      sparse_index_.emplace(id, index);
+    }
+    tokens_.push_back(Entry{std::move(t), id});
+  }
+
+  // Matching tables over the raw contents and over the normalised ones.
+  std::vector<std::pair<std::string_view, std::uint32_t>> raw, normalized;
+  std::vector<std::string> normalized_text;
+  if (normalizer != nullptr) normalized_text.reserve(tokens_.size());
+  for (std::size_t i = 0; i < tokens_.size(); ++i) {
+    const AddedToken& t = tokens_[i].token;
+    auto index = static_cast<std::uint32_t>(i);
+    if (!t.normalized) {
+      raw.emplace_back(t.content, index);
+    } else if (normalizer == nullptr) {
+      normalized.emplace_back(t.content, index);
+    } else {
+      normalizer->normalize(normalized_text.emplace_back(t.content));
+      normalized.emplace_back(normalized_text.back(), index);
+    }
+  }
+  raw_ = TokenMatcher(raw);
+  normalized_ = TokenMatcher(normalized);
 }
 
 const std::string* AddedVocabulary::id_to_token(std::uint32_t id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : &it->second;
+  const std::uint32_t* index = index_of(id);
+  return index == nullptr ? nullptr : &tokens_[*index].token.content;
 }
 
 namespace {
@@ -104,32 +93,22 @@ char32_t last_code_point(std::string_view text, std::size_t end) {
 }  // namespace
 
 std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_tokens) const {
-  const Trie& trie = normalized_tokens ? normalized_trie_ : raw_trie_;
+  const TokenMatcher& matcher = normalized_tokens ? normalized_ : raw_;
   std::vector<Span> spans;
   std::size_t done = 0;  // end of the last emitted span
   std::size_t pos = 0;   // where the next match search starts
-  while (pos < text.size() && trie.children.size() > 1) {
+  while (pos < text.size() && !matcher.empty()) {
     // Leftmost start, then longest token.
     std::size_t start = pos;
-    std::int64_t token = -1;
-    std::size_t stop = 0;
+    std::optional<TokenMatcher::Match> match;
     for (; start < text.size(); ++start) {
-      if (!trie.first_byte[static_cast<unsigned char>(text[start])]) continue;
-      std::uint32_t node = 0;
-      for (std::size_t i = start; i < text.size(); ++i) {
-        auto it = trie.children[node].find(static_cast<unsigned char>(text[i]));
-        if (it == trie.children[node].end()) break;
-        node = it->second;
-        if (trie.token[node] >= 0) {
-          token = trie.token[node];
-          stop = i + 1;
-        }
-      }
-      if (token >= 0) break;
+      if (!matcher.may_start(static_cast<unsigned char>(text[start]))) continue;
+      if ((match = matcher.longest_at(text, start))) break;
     }
-    if (token < 0) break;
+    if (!match) break;
+    std::size_t stop = start + match->length;
     pos = stop;
-    const auto& [added, id] = tokens_[static_cast<std::size_t>(token)];
+    const auto& [added, id] = tokens_[match->value];
     if (added.single_word) {
       bool word_before = start > 0 && is_word_char(last_code_point(text, start));
       std::size_t k = stop;

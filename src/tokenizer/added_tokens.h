@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "tokenizer/json.h"
 #include "tokenizer/model.h"
 #include "tokenizer/normalizers.h"
+#include "tokenizer/token_matcher.h"
+#include "tokenizer/vocab.h"
 
 namespace talvorine::tok {
 
@@ -35,36 +36,40 @@ struct Span {
 
 class AddedVocabulary {
  public:
-  // Registers the tokens in order. A token already known to the model keeps
-  // the model's id; others get ids after the model's vocabulary.
-  void add(const std::vector<AddedToken>& tokens, const Model& model, const Normalizer* normalizer);
+  // Registers the tokens in order. A token already known (added before, or in
+  // the model's vocabulary) keeps its id; the others get consecutive ids after
+  // the model's vocabulary and the ids added so far. The ids written in a
+  // definition file play no part. Of tokens with the same id, the one
+  // registered last decides the matching flags.
+  void add(std::vector<AddedToken> tokens, const Model& model, const Normalizer* normalizer);
 
-  std::optional<std::uint32_t> token_to_id(std::string_view token) const;
+  std::optional<std::uint32_t> token_to_id(std::string_view token) const { return by_content_.find(token); }
   const std::string* id_to_token(std::uint32_t id) const;
-  bool is_special(std::string_view content) const { return special_set_.count(std::string(content)) != 0; }
-  bool empty() const { return by_id_.empty(); }
+  bool is_special(std::string_view content) const { return special_.find(content).has_value(); }
+  bool empty() const { return tokens_.empty(); }
 
   // Splits text into token matches and the text between them, for tokens
   // matched on the raw input (normalized = false) or on normalised text.
   std::vector<Span> find(std::string_view text, bool normalized_tokens) const;
 
  private:
-  // Byte trie for leftmost-longest matching of the token contents.
-  struct Trie {
-    std::vector<std::unordered_map<unsigned char, std::uint32_t>> children{1};
-    std::vector<std::int64_t> token{-1};  // index into tokens_, -1 for none
-    bool first_byte[256] = {};
-    void insert(std::string_view key, std::size_t token_index);
+  struct Entry {
+    AddedToken token;
+    std::uint32_t id;
   };
-  std::uint32_t next_id(const Model& model) const;
+  std::uint32_t first_new_id(const Model& model) const;
+  // The tokens_ index of an id, or nullptr.
+  const std::uint32_t* index_of(std::uint32_t id) const;
 
-  std::vector<AddedToken> special_, normal_;                  // in registration order
-  std::unordered_set<std::string> seen_;                      // content and flags of every token
-  std::vector<std::pair<AddedToken, std::uint32_t>> tokens_;  // special first, then the others
-  std::unordered_map<std::string, std::uint32_t> by_content_;
-  std::unordered_map<std::uint32_t, std::string> by_id_;
-  std::unordered_set<std::string> special_set_;
-  Trie raw_trie_, normalized_trie_;
+  std::vector<Entry> tokens_;  // one per id, in order of first registration
+  // id -> tokens_ index: new ids are consecutive and sit in a vector, others in a hash map.
+  std::uint32_t dense_base_ = 0;
+  std::vector<std::uint32_t> dense_index_;
+  std::unordered_map<std::uint32_t, std::uint32_t> sparse_index_;
+  std::optional<std::uint32_t> max_id_;
+  StringIdMap by_content_;
+  StringIdMap special_;                 // contents registered as special at least once
+  TokenMatcher raw_, normalized_;       // values index tokens_
 };
 
 std::vector<AddedToken> added_tokens_from_json(const Json& list);
