@@ -1,5 +1,6 @@
 #include "tokenizer/bpe.h"
 
+#include <algorithm>
 #include <mutex>
 #include <queue>
 #include <shared_mutex>
@@ -29,25 +30,8 @@ struct StringHash {
 
 class Bpe final : public Model {
  public:
-  Bpe(StringIdMap vocab, std::unordered_map<std::uint32_t, std::string> reverse,
-      const std::vector<std::pair<std::string, std::string>>& merges, BpeOptions options)
-      : vocab_(std::move(vocab)), reverse_(std::move(reverse)), options_(std::move(options)) {
-    std::size_t prefix_len = options_.continuing_subword_prefix.size();
-    merges_.reserve(merges.size());
-    for (std::size_t rank = 0; rank < merges.size(); ++rank) {
-      const auto& [a, b] = merges[rank];
-      auto a_id = vocab_.find(a);
-      if (!a_id) throw Error(fmt("BPE merge token {} is not in the vocabulary", quoted(a)));
-      auto b_id = vocab_.find(b);
-      if (!b_id) throw Error(fmt("BPE merge token {} is not in the vocabulary", quoted(b)));
-      if (b.size() < prefix_len || (prefix_len < b.size() && (static_cast<unsigned char>(b[prefix_len]) & 0xC0) == 0x80)) {
-        throw Error(fmt("BPE merge token {} is shorter than the subword prefix", quoted(b)));
-      }
-      std::string merged = a + b.substr(prefix_len);
-      auto new_id = vocab_.find(merged);
-      if (!new_id) throw Error(fmt("BPE merge token {} is not in the vocabulary", quoted(merged)));
-      merges_.insert(*a_id, *b_id, PairMap::Merge{static_cast<std::uint32_t>(rank), *new_id});
-    }
+  Bpe(StringIdMap vocab, PairMap merges, BpeOptions options)
+      : vocab_(std::move(vocab)), merges_(std::move(merges)), options_(std::move(options)) {
     if (options_.unk_token) unk_id_ = vocab_.find(*options_.unk_token);
   }
 
@@ -76,10 +60,7 @@ class Bpe final : public Model {
   }
 
   std::optional<std::uint32_t> token_to_id(std::string_view token) const override { return vocab_.find(token); }
-  const std::string* id_to_token(std::uint32_t id) const override {
-    auto it = reverse_.find(id);
-    return it == reverse_.end() ? nullptr : &it->second;
-  }
+  std::optional<std::string_view> id_to_token(std::uint32_t id) const override { return vocab_.text_of(id); }
   std::size_t vocab_size() const override { return vocab_.size(); }
 
  private:
@@ -205,7 +186,6 @@ class Bpe final : public Model {
   }
 
   StringIdMap vocab_;
-  std::unordered_map<std::uint32_t, std::string> reverse_;
   PairMap merges_;
   BpeOptions options_;
   std::optional<std::uint32_t> unk_id_;
@@ -213,17 +193,105 @@ class Bpe final : public Model {
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>, StringHash, std::equal_to<>> cache_;
 };
 
-std::pair<std::string, std::string> split_merge_line(std::string_view line, std::size_t number) {
+// The merge table, built as the merges are read in rank order. A merge that
+// names a token outside the vocabulary is remembered and reported by take(),
+// once every merge has been read: faults in the list's form come first.
+class MergeTable {
+ public:
+  // `prefix`: the continuing-subword prefix; none when the options could not
+  // be read (their error comes first, so nothing is checked).
+  MergeTable(const StringIdMap& vocab, const std::string* prefix, std::size_t count) : vocab_(vocab), prefix_(prefix) {
+    merges_.reserve(count);
+  }
+
+  void add(std::string_view a, std::string_view b) {
+    const auto rank = rank_++;
+    if (prefix_ == nullptr || error_) return;
+    auto a_id = vocab_.find(a);
+    if (!a_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(a)));
+    auto b_id = vocab_.find(b);
+    if (!b_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(b)));
+    const std::size_t prefix_len = prefix_->size();
+    if (b.size() < prefix_len || (prefix_len < b.size() && (static_cast<unsigned char>(b[prefix_len]) & 0xC0) == 0x80)) {
+      return remember(fmt("BPE merge token {} is shorter than the subword prefix", quoted(b)));
+    }
+    merged_.assign(a);
+    merged_.append(b.substr(prefix_len));
+    auto new_id = vocab_.find(merged_);
+    if (!new_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(merged_)));
+    merges_.insert(*a_id, *b_id, PairMap::Merge{static_cast<std::uint32_t>(rank), *new_id});
+  }
+
+  PairMap take() {
+    if (error_) throw Error(*error_);
+    return std::move(merges_);
+  }
+
+ private:
+  void remember(std::string message) { error_ = std::move(message); }
+
+  const StringIdMap& vocab_;
+  const std::string* prefix_;
+  PairMap merges_;
+  std::size_t rank_ = 0;
+  std::string merged_;
+  std::optional<std::string> error_;
+};
+
+// "a b": the two tokens of a merge written as one string.
+std::pair<std::string_view, std::string_view> split_merge_line(std::string_view line, std::size_t number) {
   std::size_t space = line.find(' ');
   if (space == std::string_view::npos || line.find(' ', space + 1) != std::string_view::npos) {
     throw Error(fmt("BPE merges: line {} is not two tokens separated by one space", number));
   }
-  return {std::string(line.substr(0, space)), std::string(line.substr(space + 1))};
+  return {line.substr(0, space), line.substr(space + 1)};
 }
 
 std::string optional_string(const Json& def, std::string_view key) {
   const Json* v = def.find(key);
   return v == nullptr || v->is_null() ? std::string() : v->as_string(key);
+}
+
+BpeOptions read_options(const Json& def) {
+  BpeOptions options;
+  if (const Json* u = def.find("unk_token"); u != nullptr && !u->is_null()) options.unk_token = u->as_string("unk_token");
+  options.continuing_subword_prefix = optional_string(def, "continuing_subword_prefix");
+  options.end_of_word_suffix = optional_string(def, "end_of_word_suffix");
+  options.fuse_unk = bool_or(def, "fuse_unk", false);
+  options.byte_fallback = bool_or(def, "byte_fallback", false);
+  options.ignore_merges = bool_or(def, "ignore_merges", false);
+  return options;
+}
+
+// Reads the raw merges list, ["a b", ...] or [["a", "b"], ...], into `table`.
+void read_merges(const Json& list, MergeTable& table) {
+  JsonReader r = list.reader();
+  const JsonKind kind = r.value();
+  if (kind == JsonKind::Null) return;
+  if (kind != JsonKind::Array) json_kind_error("BPE merges", "an array");
+  std::string first, second;
+  r.for_each_element([&](std::size_t i, JsonKind item) {
+    if (item == JsonKind::String) {
+      auto [a, b] = split_merge_line(r.string(first), i + 1);
+      return table.add(a, b);
+    }
+    if (item != JsonKind::Array) json_kind_error("BPE merge", "an array");
+    std::string_view tokens[2];
+    JsonKind kinds[2] = {};
+    std::size_t n = r.for_each_element([&](std::size_t k, JsonKind element) {
+      if (k < 2) kinds[k] = element;
+      if (k < 2 && element == JsonKind::String) {
+        tokens[k] = r.string(k == 0 ? first : second);
+      } else {
+        r.skip(element);
+      }
+    });
+    if (n != 2) throw Error(fmt("BPE merges: entry {} is not a pair", i + 1));
+    for (JsonKind k : kinds) {
+      if (k != JsonKind::String) json_kind_error("BPE merge", "a string");
+    }
+    table.add(tokens[0], tokens[1]);
+  });
 }
 
 }  // namespace
@@ -235,46 +303,46 @@ std::unique_ptr<Model> make_bpe(const Json& def) {
     if (p > 0.0) throw Error("unsupported BPE option: dropout (random merges)");
   }
   StringIdMap vocab;
-  std::unordered_map<std::uint32_t, std::string> reverse;
-  read_vocab(required(def, "vocab", "BPE"), vocab, reverse, "BPE vocab");
-  std::vector<std::pair<std::string, std::string>> merges;
-  if (const Json* m = def.find("merges"); m != nullptr && !m->is_null()) {
-    const auto& list = m->as_array("BPE merges");
-    merges.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const Json& item = list[i];
-      if (item.is_string()) {
-        merges.push_back(split_merge_line(item.as_string("BPE merge"), i + 1));
-      } else {
-        const auto& pair = item.as_array("BPE merge");
-        if (pair.size() != 2) throw Error(fmt("BPE merges: entry {} is not a pair", i + 1));
-        merges.emplace_back(pair[0].as_string("BPE merge"), pair[1].as_string("BPE merge"));
-      }
-    }
-  }
+  read_vocab(required(def, "vocab", "BPE"), vocab, "BPE vocab");
+  // The options' faults are reported after those of the merges' form and
+  // before merges outside the vocabulary, but the prefix is needed to check those.
   BpeOptions options;
-  if (const Json* u = def.find("unk_token"); u != nullptr && !u->is_null()) options.unk_token = u->as_string("unk_token");
-  options.continuing_subword_prefix = optional_string(def, "continuing_subword_prefix");
-  options.end_of_word_suffix = optional_string(def, "end_of_word_suffix");
-  options.fuse_unk = bool_or(def, "fuse_unk", false);
-  options.byte_fallback = bool_or(def, "byte_fallback", false);
-  options.ignore_merges = bool_or(def, "ignore_merges", false);
-  return std::make_unique<Bpe>(std::move(vocab), std::move(reverse), merges, std::move(options));
+  std::optional<Error> options_error;
+  try {
+    options = read_options(def);
+  } catch (const Error& e) {
+    options_error = e;
+  }
+  const Json* list = def.find("merges");
+  MergeTable table(vocab, options_error ? nullptr : &options.continuing_subword_prefix,
+                   list != nullptr ? list->raw().entries : 0);
+  if (list != nullptr) read_merges(*list, table);
+  if (options_error) throw *options_error;
+  return std::make_unique<Bpe>(std::move(vocab), table.take(), std::move(options));
 }
 
 std::unique_ptr<Model> make_bpe_from_texts(std::string_view vocab_json, std::string_view merges_txt) {
-  Json doc = Json::parse(vocab_json);
-  if (!doc.is_object()) throw Error("vocab.json must hold an object of token ids");
+  JsonReader check(vocab_json);
+  const JsonReader::Span doc = check.skip_value();
+  check.finish();
+  JsonReader r(doc.text, doc.offset);
+  if (r.value() != JsonKind::Object) throw Error("vocab.json must hold an object of token ids");
   StringIdMap vocab;
-  std::unordered_map<std::uint32_t, std::string> reverse;
+  vocab.reserve(doc.entries, doc.text.size());
+  std::string scratch;
   // Entries whose value is not a number are skipped, as the usual readers do.
-  for (const auto& [token, id] : doc.as_object("vocab.json")) {
-    if (!id.is_number()) continue;
-    std::uint32_t v = id.as_u32("vocab.json id");
-    vocab.insert(token, v);
-    reverse[v] = token;
-  }
-  std::vector<std::pair<std::string, std::string>> merges;
+  r.for_each_member(
+      [&](std::string_view token, JsonKind kind) {
+        if (kind == JsonKind::Number) {
+          vocab.insert(token, r.number().as_u32("vocab.json id"));
+        } else {
+          r.skip(kind);
+        }
+      },
+      scratch);
+  vocab.index_ids();
+  const std::string prefix;
+  MergeTable table(vocab, &prefix, static_cast<std::size_t>(std::count(merges_txt.begin(), merges_txt.end(), '\n')) + 1);
   std::size_t number = 0;
   std::size_t pos = 0;
   while (pos < merges_txt.size()) {
@@ -284,9 +352,10 @@ std::unique_ptr<Model> make_bpe_from_texts(std::string_view vocab_json, std::str
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with("#version")) continue;
-    merges.push_back(split_merge_line(line, number));
+    auto [a, b] = split_merge_line(line, number);
+    table.add(a, b);
   }
-  return std::make_unique<Bpe>(std::move(vocab), std::move(reverse), merges, BpeOptions{});
+  return std::make_unique<Bpe>(std::move(vocab), table.take(), BpeOptions{});
 }
 
 }  // namespace talvorine::tok

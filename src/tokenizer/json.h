@@ -1,26 +1,35 @@
 // A small read-only JSON document for tokenizer definitions.
 //
-// tokenizer.json files are large (an 11 MB vocabulary is common), so the
-// parser builds a compact tree in one pass: objects keep their members in
+// The parser builds a compact tree in one pass: objects keep their members in
 // file order, strings are decoded once, numbers keep both an integer and a
 // floating-point reading. Nesting depth is capped so that hostile input
-// cannot exhaust the stack.
+// cannot exhaust the stack. Large tables (a vocabulary, its merges) can be
+// left out of the tree: they are checked but kept as their text, which the
+// model reads straight into its own tables with a JsonReader.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tokenizer/json_reader.h"
+
 namespace talvorine::tok {
 
 class Json {
  public:
-  enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+  using Kind = JsonKind;
 
-  // Throws talvorine::Error on malformed JSON, invalid UTF-8 or excessive nesting.
-  static Json parse(std::string_view text);
+  // Members, from the root, whose values stay text: {"model", "vocab"}.
+  using Path = std::vector<std::string_view>;
+
+  // Throws talvorine::Error on malformed JSON, invalid UTF-8 or excessive
+  // nesting, anywhere in the text (raw members included). Raw members refer
+  // to `text`, which must outlive the tree while they are read.
+  static Json parse(std::string_view text, std::span<const Path> raw_members = {});
 
   Kind kind() const { return kind_; }
   bool is_null() const { return kind_ == Kind::Null; }
@@ -29,6 +38,7 @@ class Json {
   bool is_array() const { return kind_ == Kind::Array; }
   bool is_object() const { return kind_ == Kind::Object; }
   bool is_bool() const { return kind_ == Kind::Bool; }
+  bool is_raw() const { return kind_ == Kind::Raw; }
 
   // Member lookup on an object (the last member of that name); nullptr when
   // absent or when this is not an object.
@@ -44,15 +54,17 @@ class Json {
   std::size_t as_size(std::string_view what) const;
   const std::vector<Json>& as_array(std::string_view what) const;
   const std::vector<std::pair<std::string, Json>>& as_object(std::string_view what) const;
+  // A raw member: its checked text, where it lies and how many entries it has.
+  const JsonReader::Span& raw() const;
+  // A reader positioned before the raw member's value.
+  JsonReader reader() const { return JsonReader(raw().text, raw().offset); }
 
  private:
-  friend class JsonParser;
+  friend class JsonBuilder;
   Kind kind_ = Kind::Null;
   bool bool_ = false;
-  bool integral_ = false;  // the number was written without fraction or exponent
-  bool negative_ = false;
-  std::uint64_t uint_ = 0;  // magnitude of an integral number (saturated)
-  double double_ = 0.0;
+  JsonNumber number_;
+  JsonReader::Span raw_{};
   std::string string_;
   std::vector<Json> array_;
   std::vector<std::pair<std::string, Json>> object_;

@@ -25,16 +25,23 @@ std::unique_ptr<Model> make_model(const Json& def) {
   unsupported("model", type);
 }
 
-void read_vocab(const Json& obj, StringIdMap& vocab, std::unordered_map<std::uint32_t, std::string>& reverse,
-                std::string_view what) {
-  const auto& members = obj.as_object(what);
-  vocab.reserve(members.size());
-  reverse.reserve(members.size());
-  for (const auto& [token, id] : members) {
-    std::uint32_t v = id.as_u32(what);
-    vocab.insert(token, v);
-    reverse[v] = token;
-  }
+std::span<const Json::Path> model_raw_members() {
+  static const Json::Path paths[] = {{"model", "vocab"}, {"model", "merges"}};
+  return paths;
+}
+
+void read_vocab(const Json& obj, StringIdMap& vocab, std::string_view what) {
+  JsonReader r = obj.reader();
+  if (r.value() != JsonKind::Object) json_kind_error(what, "an object");
+  vocab.reserve(obj.raw().entries, obj.raw().text.size());
+  std::string scratch;
+  r.for_each_member(
+      [&](std::string_view token, JsonKind kind) {
+        if (kind != JsonKind::Number) json_kind_error(what, "an unsigned 32-bit integer");
+        vocab.insert(token, r.number().as_u32(what));
+      },
+      scratch);
+  vocab.index_ids();
 }
 
 }  // namespace talvorine::tok

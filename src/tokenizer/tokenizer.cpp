@@ -1,7 +1,11 @@
 #include "tokenizer/tokenizer.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/error.h"
 #include "platform/format.h"
@@ -36,14 +40,55 @@ struct Tokenizer::Impl {
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(fmt("cannot open {}: {}", quoted(path), os_error_text(errno)));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw Error(fmt("cannot read {}: {}", quoted(path), os_error_text(errno)));
-  return std::move(ss).str();
-}
+// The bytes of a file, mapped when it is a regular file and read otherwise.
+class FileText {
+ public:
+  explicit FileText(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error(fmt("cannot open {}: {}", quoted(path), os_error_text(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      size_ = static_cast<std::size_t>(st.st_size);
+      void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (map != MAP_FAILED) {
+        map_ = map;
+        ::close(fd);
+        return;
+      }
+    }
+    int err = read_all(fd);
+    ::close(fd);
+    if (err != 0) throw Error(fmt("cannot read {}: {}", quoted(path), os_error_text(err)));
+  }
+  ~FileText() {
+    if (map_ != nullptr) ::munmap(map_, size_);
+  }
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+
+  std::string_view text() const {
+    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(read_);
+  }
+
+ private:
+  // Reads to the end; the error number on failure, else 0.
+  int read_all(int fd) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n == 0) return 0;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      read_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::string read_;
+};
 
 template <class T, class F>
 std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F make) {
@@ -55,7 +100,7 @@ std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F 
 }  // namespace
 
 Tokenizer Tokenizer::from_json(std::string_view json) {
-  Json root = Json::parse(json);
+  Json root = Json::parse(json, model_raw_members());
   if (!root.is_object()) throw Error("tokenizer definition must be a JSON object");
   auto impl = std::make_shared<Impl>();
   impl->normalizer = optional_component<Normalizer>(root, "normalizer", make_normalizer);
@@ -71,11 +116,11 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   return Tokenizer(std::move(impl));
 }
 
-Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(read_file(path)); }
+Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(FileText(path).text()); }
 
 Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const std::string& merges_txt_path) {
   auto impl = std::make_shared<Impl>();
-  impl->model = make_bpe_from_texts(read_file(vocab_json_path), read_file(merges_txt_path));
+  impl->model = make_bpe_from_texts(FileText(vocab_json_path).text(), FileText(merges_txt_path).text());
   return Tokenizer(std::move(impl));
 }
 
@@ -137,11 +182,10 @@ std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_s
   std::vector<std::string> tokens;
   tokens.reserve(ids.size());
   for (std::uint32_t id : ids) {
-    const std::string* token = impl_->added.id_to_token(id);
-    if (token == nullptr) token = impl_->model->id_to_token(id);
-    if (token == nullptr) continue;
+    std::optional<std::string> token = id_to_token(id);
+    if (!token) continue;
     if (skip_special_tokens && impl_->added.is_special(*token)) continue;
-    tokens.push_back(*token);
+    tokens.push_back(std::move(*token));
   }
   if (impl_->decoder) {
     impl_->decoder->decode_chain(tokens);
@@ -166,7 +210,7 @@ std::optional<std::uint32_t> Tokenizer::token_to_id(std::string_view token) cons
 
 std::optional<std::string> Tokenizer::id_to_token(std::uint32_t id) const {
   if (const std::string* t = impl_->added.id_to_token(id)) return *t;
-  if (const std::string* t = impl_->model->id_to_token(id)) return *t;
+  if (auto t = impl_->model->id_to_token(id)) return std::string(*t);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/error.h"
 #include "platform/format.h"
@@ -126,8 +127,9 @@ class Unigram final : public Model {
   }
 
   std::optional<std::uint32_t> token_to_id(std::string_view token) const override { return ids_.find(token); }
-  const std::string* id_to_token(std::uint32_t id) const override {
-    return id < pieces_.size() ? &pieces_[id].first : nullptr;
+  std::optional<std::string_view> id_to_token(std::uint32_t id) const override {
+    if (id >= pieces_.size()) return std::nullopt;
+    return pieces_[id].first;
   }
   std::size_t vocab_size() const override { return pieces_.size(); }
 
@@ -156,12 +158,32 @@ class Unigram final : public Model {
 }  // namespace
 
 std::unique_ptr<Model> make_unigram(const Json& def) {
+  const Json& vocab = required(def, "vocab", "Unigram");
+  JsonReader r = vocab.reader();
+  if (r.value() != JsonKind::Array) json_kind_error("Unigram vocab", "an array");
   std::vector<std::pair<std::string, double>> pieces;
-  for (const Json& item : required(def, "vocab", "Unigram").as_array("Unigram vocab")) {
-    const auto& pair = item.as_array("Unigram vocab entry");
-    if (pair.size() != 2) throw Error("Unigram vocab entry must be [piece, score]");
-    pieces.emplace_back(pair[0].as_string("Unigram piece"), pair[1].as_double("Unigram score"));
-  }
+  pieces.reserve(vocab.raw().entries);
+  std::string scratch;
+  r.for_each_element([&](std::size_t, JsonKind item) {
+    if (item != JsonKind::Array) json_kind_error("Unigram vocab entry", "an array");
+    std::string_view piece;
+    double score = 0.0;
+    JsonKind kinds[2] = {};
+    std::size_t n = r.for_each_element([&](std::size_t k, JsonKind element) {
+      if (k < 2) kinds[k] = element;
+      if (k == 0 && element == JsonKind::String) {
+        piece = r.string(scratch);
+      } else if (k == 1 && element == JsonKind::Number) {
+        score = r.number().value;
+      } else {
+        r.skip(element);
+      }
+    });
+    if (n != 2) throw Error("Unigram vocab entry must be [piece, score]");
+    if (kinds[0] != JsonKind::String) json_kind_error("Unigram piece", "a string");
+    if (kinds[1] != JsonKind::Number) json_kind_error("Unigram score", "a number");
+    pieces.emplace_back(piece, score);
+  });
   if (pieces.size() > UINT32_MAX) throw Error("Unigram vocab too large");
   std::optional<std::uint32_t> unk_id;
   if (const Json* u = def.find("unk_id"); u != nullptr && !u->is_null()) {

@@ -1,6 +1,12 @@
 #include "tokenizer/vocab.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "platform/error.h"
 
 namespace talvorine::tok {
 
@@ -22,35 +28,63 @@ std::uint64_t hash_bytes(std::string_view s) {
 }
 
 namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* allocate_table(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  // Map a huge page more than needed and trim both ends to align the block.
+  const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* map = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) throw std::bad_alloc();
+  auto start = reinterpret_cast<std::uintptr_t>(map);
+  auto aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(map, aligned - start);
+  if (aligned + size < start + size + kHugePage) {
+    ::munmap(reinterpret_cast<void*>(aligned + size), start + size + kHugePage - (aligned + size));
+  }
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void free_table(void* p, std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator delete(p);
+  ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
+namespace {
+// Tables stay at most 60% full: short probe runs, and a table of 150,000
+// entries fits in 4 MiB.
 std::size_t capacity_for(std::size_t n) {
   std::size_t cap = 16;
-  while (cap < n * 2) cap *= 2;
+  while (cap * 3 < n * 5) cap *= 2;
   return cap;
 }
 }  // namespace
 
-void StringIdMap::reserve(std::size_t n) {
+void StringIdMap::reserve(std::size_t n, std::size_t bytes) {
+  arena_.reserve(bytes);
+  entries_.reserve(n);
   if (capacity_for(n) > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
+    TableVector<Slot> old = std::move(slots_);
     slots_.assign(capacity_for(n), Slot{});
     std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-      if (s.len == kEmpty) continue;
+      if (s.text.len == kEmpty) continue;
       std::size_t i = s.hash & mask;
-      while (slots_[i].len != kEmpty) i = (i + 1) & mask;
+      while (slots_[i].text.len != kEmpty) i = (i + 1) & mask;
       slots_[i] = s;
     }
   }
 }
 
-
-std::size_t StringIdMap::probe(std::string_view key, std::uint64_t h) const {
+std::size_t StringIdMap::probe(std::string_view key, std::uint32_t h) const {
   std::size_t mask = slots_.size() - 1;
   std::size_t i = h & mask;
-  while (slots_[i].len != kEmpty) {
+  while (slots_[i].text.len != kEmpty) {
     const Slot& s = slots_[i];
-    if (s.hash == h && s.len == key.size() &&
-        std::memcmp(arena_.data() + s.offset, key.data(), key.size()) == 0) {
+    if (s.hash == h && s.text.len == key.size() &&
+        std::memcmp(arena_.data() + s.text.offset, key.data(), key.size()) == 0) {
       return i;
     }
     i = (i + 1) & mask;
@@ -59,23 +93,49 @@ std::size_t StringIdMap::probe(std::string_view key, std::uint64_t h) const {
 }
 
 void StringIdMap::insert(std::string_view key, std::uint32_t id) {
-  if (slots_.empty() || (size_ + 1) * 2 > slots_.size()) reserve(size_ + 1);
-  std::uint64_t h = hash_bytes(key);
+  if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) reserve(size_ + 1);
+  const auto h = static_cast<std::uint32_t>(hash_bytes(key));
   Slot& slot = slots_[probe(key, h)];
-  if (slot.len != kEmpty) {
+  if (slot.text.len != kEmpty) {
     slot.id = id;
-    return;
+  } else {
+    // Offsets and lengths are 32-bit: the table holds at most 4 GiB of text.
+    if (key.size() >= kEmpty || arena_.size() + key.size() > UINT32_MAX) throw Error("vocabulary text too large");
+    slot = Slot{h, Text{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(key.size())}, id};
+    arena_.insert(arena_.end(), key.begin(), key.end());
+    ++size_;
   }
-  slot = Slot{h, arena_.size(), static_cast<std::uint32_t>(key.size()), id};
-  arena_.append(key);
-  ++size_;
+  entries_.push_back(Entry{slot.text, id});
 }
 
 std::optional<std::uint32_t> StringIdMap::find(std::string_view key) const {
   if (slots_.empty()) return std::nullopt;
-  const Slot& slot = slots_[probe(key, hash_bytes(key))];
-  if (slot.len == kEmpty) return std::nullopt;
+  const Slot& slot = slots_[probe(key, static_cast<std::uint32_t>(hash_bytes(key)))];
+  if (slot.text.len == kEmpty) return std::nullopt;
   return slot.id;
+}
+
+void StringIdMap::index_ids() {
+  auto by_id = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+  if (!std::is_sorted(entries_.begin(), entries_.end(), by_id)) std::stable_sort(entries_.begin(), entries_.end(), by_id);
+  // Of the entries for one id, the last inserted stays.
+  auto last = std::unique(entries_.rbegin(), entries_.rend(), [](const Entry& a, const Entry& b) { return a.id == b.id; });
+  entries_.erase(entries_.begin(), last.base());
+  entries_.shrink_to_fit();
+  dense_ids_ = entries_.empty() || entries_.back().id == entries_.size() - 1;
+}
+
+std::optional<std::string_view> StringIdMap::text_of(std::uint32_t id) const {
+  const Entry* e = nullptr;
+  if (dense_ids_) {
+    if (id < entries_.size()) e = &entries_[id];
+  } else {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& a, std::uint32_t v) { return a.id < v; });
+    if (it != entries_.end() && it->id == id) e = &*it;
+  }
+  if (e == nullptr) return std::nullopt;
+  return view(e->text);
 }
 
 namespace {
@@ -92,7 +152,7 @@ std::uint64_t mix(std::uint64_t k) {
 
 void PairMap::reserve(std::size_t n) {
   if (capacity_for(n) <= slots_.size()) return;
-  std::vector<Slot> old = std::move(slots_);
+  TableVector<Slot> old = std::move(slots_);
   slots_.assign(capacity_for(n), Slot{});
   std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
@@ -105,7 +165,7 @@ void PairMap::reserve(std::size_t n) {
 
 void PairMap::insert(std::uint32_t a, std::uint32_t b, Merge m) {
   if (pair_key(a, b) == UINT64_MAX) return;  // the empty-slot marker; no real vocabulary reaches it
-  if (slots_.empty() || (size_ + 1) * 2 > slots_.size()) reserve(size_ + 1);
+  if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) reserve(size_ + 1);
   std::uint64_t key = pair_key(a, b);
   std::size_t mask = slots_.size() - 1;
   std::size_t i = mix(key) & mask;

@@ -12,34 +12,64 @@ namespace talvorine::tok {
 
 std::uint64_t hash_bytes(std::string_view s);
 
-// Token text -> id. Inserting an existing text replaces its id.
+// Memory for large tables: blocks of 2 MiB or more go on huge pages where the
+// system offers them (one page fault and one TLB entry per 2 MiB, not per 4 KiB).
+void* allocate_table(std::size_t bytes);
+void free_table(void* p, std::size_t bytes);
+
+template <class T>
+struct TableAllocator {
+  using value_type = T;
+  TableAllocator() = default;
+  template <class U>
+  TableAllocator(const TableAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocate_table(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { free_table(p, n * sizeof(T)); }
+  friend bool operator==(const TableAllocator&, const TableAllocator&) { return true; }
+};
+template <class T>
+using TableVector = std::vector<T, TableAllocator<T>>;
+
+// Token text <-> id. The texts live in one string table. Inserting an
+// existing text replaces its id; an id given to several texts names the last.
 class StringIdMap {
  public:
-  void reserve(std::size_t n);
+  // Room for `n` texts of `bytes` bytes in all.
+  void reserve(std::size_t n, std::size_t bytes = 0);
   void insert(std::string_view key, std::uint32_t id);
   std::optional<std::uint32_t> find(std::string_view key) const;
   std::size_t size() const { return size_; }
 
-  template <class F>
-  void for_each(F&& f) const {
-    for (const Slot& s : slots_) {
-      if (s.len != kEmpty) f(std::string_view(arena_.data() + s.offset, s.len), s.id);
-    }
-  }
+  // Readies text_of(); call it once, after the last insert.
+  void index_ids();
+  // The text that `id` names.
+  std::optional<std::string_view> text_of(std::uint32_t id) const;
 
  private:
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  // A text in the string table.
+  struct Text {
+    std::uint32_t offset;
+    std::uint32_t len;
+  };
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint64_t offset = 0;
-    std::uint32_t len = kEmpty;
+    std::uint32_t hash = 0;  // the low bits of the text's hash
+    Text text{0, kEmpty};
     std::uint32_t id = 0;
   };
+  // One insert; after index_ids(), one per id, sorted by id.
+  struct Entry {
+    Text text;
+    std::uint32_t id;
+  };
   // The slot that holds `key` (hash `h`), or the empty slot where it would go.
-  std::size_t probe(std::string_view key, std::uint64_t h) const;
+  std::size_t probe(std::string_view key, std::uint32_t h) const;
+  std::string_view view(Text t) const { return std::string_view(arena_.data() + t.offset, t.len); }
 
-  std::vector<Slot> slots_;
-  std::string arena_;
+  TableVector<Slot> slots_;
+  TableVector<char> arena_;
+  TableVector<Entry> entries_;
+  bool dense_ids_ = false;  // entries_[i].id == i
   std::size_t size_ = 0;
 };
 
@@ -60,7 +90,7 @@ class PairMap {
     std::uint64_t key = UINT64_MAX;
     Merge merge{};
   };
-  std::vector<Slot> slots_;
+  TableVector<Slot> slots_;
   std::size_t size_ = 0;
 };
 

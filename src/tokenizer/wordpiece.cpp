@@ -10,10 +10,8 @@ namespace {
 
 class WordPiece final : public Model {
  public:
-  WordPiece(StringIdMap vocab, std::unordered_map<std::uint32_t, std::string> reverse, std::string unk,
-            std::string prefix, std::size_t max_chars)
+  WordPiece(StringIdMap vocab, std::string unk, std::string prefix, std::size_t max_chars)
       : vocab_(std::move(vocab)),
-        reverse_(std::move(reverse)),
         unk_(std::move(unk)),
         prefix_(std::move(prefix)),
         max_chars_(max_chars) {}
@@ -51,10 +49,7 @@ class WordPiece final : public Model {
   }
 
   std::optional<std::uint32_t> token_to_id(std::string_view token) const override { return vocab_.find(token); }
-  const std::string* id_to_token(std::uint32_t id) const override {
-    auto it = reverse_.find(id);
-    return it == reverse_.end() ? nullptr : &it->second;
-  }
+  std::optional<std::string_view> id_to_token(std::uint32_t id) const override { return vocab_.text_of(id); }
   std::size_t vocab_size() const override { return vocab_.size(); }
 
  private:
@@ -65,7 +60,6 @@ class WordPiece final : public Model {
   }
 
   StringIdMap vocab_;
-  std::unordered_map<std::uint32_t, std::string> reverse_;
   std::string unk_;
   std::string prefix_;
   std::size_t max_chars_;
@@ -75,13 +69,12 @@ class WordPiece final : public Model {
 
 std::unique_ptr<Model> make_wordpiece(const Json& def) {
   StringIdMap vocab;
-  std::unordered_map<std::uint32_t, std::string> reverse;
-  read_vocab(required(def, "vocab", "WordPiece"), vocab, reverse, "WordPiece vocab");
+  read_vocab(required(def, "vocab", "WordPiece"), vocab, "WordPiece vocab");
   std::size_t max_chars = 100;
   if (const Json* m = def.find("max_input_chars_per_word"); m != nullptr && !m->is_null()) {
     max_chars = m->as_size("max_input_chars_per_word");
   }
-  return std::make_unique<WordPiece>(std::move(vocab), std::move(reverse), string_or(def, "unk_token", "[UNK]"),
+  return std::make_unique<WordPiece>(std::move(vocab), string_or(def, "unk_token", "[UNK]"),
                                      string_or(def, "continuing_subword_prefix", "##"), max_chars);
 }
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "platform/error.h"
 #include "tokenizer/tokenizer.h"
@@ -72,6 +75,61 @@ TEST(TokenizerLoading, RejectsMalformedDefinitions) {
   EXPECT_THAT(load_error(with("\"normalizer\": " + seq)), HasSubstr("nested too deeply"));
 }
 
+std::string bpe(const std::string& vocab, const std::string& merges, const std::string& extra = "") {
+  return R"({"model": {"type": "BPE", "vocab": )" + vocab + R"(, "merges": )" + merges + extra + "}}";
+}
+
+// The vocabulary and merges are read straight from the text; their faults
+// keep their exact messages and order: JSON syntax anywhere first, then the
+// vocabulary, the form of the merges, the other options, and last a merge
+// outside the vocabulary.
+TEST(TokenizerLoading, TableFaultsKeepTheirMessages) {
+  const std::string v = R"({"a": 0, "b": 1, "ab": 2})";
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {bpe("[]", "[]"), "BPE vocab: expected an object"},
+      {bpe(R"({"a": 1.5})", "[]"), "BPE vocab: expected an unsigned 32-bit integer"},
+      {bpe(R"({"a": "x"})", "[]"), "BPE vocab: expected an unsigned 32-bit integer"},
+      {bpe(R"({"a": 0,})", "[]"), "invalid JSON at byte 43: expected a member name"},
+      {bpe(R"({"a": 0, "\ud800": 1})", "[]"), "invalid JSON at byte 51: lone surrogate"},
+      {R"({"normalizer": {"type": "X"}, "model": {"type": "BPE", "vocab": {"a": 0,,}, "merges": []}})",
+       "invalid JSON at byte 72: expected a member name"},
+      {bpe(v, "{}"), "BPE merges: expected an array"},
+      {bpe(v, "[5]"), "BPE merge: expected an array"},
+      {bpe(v, R"([[1, 2, 3]])"), "BPE merges: entry 1 is not a pair"},
+      {bpe(v, R"([["a", 2]])"), "BPE merge: expected a string"},
+      {bpe(v, R"(["a b", "a  b"])"), "BPE merges: line 2 is not two tokens separated by one space"},
+      {bpe(v, R"(["x b"])"), "BPE merge token \"x\" is not in the vocabulary"},
+      {bpe(v, R"(["b a"])"), "BPE merge token \"ba\" is not in the vocabulary"},
+      {bpe(v, R"(["x b", ["a"]])"), "BPE merges: entry 2 is not a pair"},
+      {bpe(v, R"(["x b"])", R"(, "unk_token": 5)"), "unk_token: expected a string"},
+      {bpe(v, R"([5])", R"(, "unk_token": 5)"), "BPE merge: expected an array"},
+      {bpe(R"({"a": 0, "#": 1, "ab": 2})", R"(["a #"])", R"(, "continuing_subword_prefix": "##")"),
+       "BPE merge token \"#\" is shorter than the subword prefix"},
+      {R"({"model": {"type": "Unigram", "vocab": [["a", -1], [1, 2, 3]]}})", "Unigram vocab entry must be [piece, score]"},
+      {R"({"model": {"type": "Unigram", "vocab": [[1, 2]]}})", "Unigram piece: expected a string"},
+      {R"({"model": {"type": "Unigram", "vocab": [["a", "b"]]}})", "Unigram score: expected a number"},
+      {R"({"model": {"type": "WordPiece", "vocab": {"a": -1}}})", "WordPiece vocab: expected an unsigned 32-bit integer"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
+}
+
+TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
+  const std::string v = R"({"a": 0, "b": 1, "ab": 2, "\u00e9": 3, "\u00e9b": 4000000000, "x": 3})";
+  Tokenizer strings = Tokenizer::from_json(bpe(v, R"(["a b", "\u00e9 b"])"));
+  Tokenizer pairs = Tokenizer::from_json(bpe(v, R"([["a", "b"], ["\u00e9", "b"]])"));
+  for (const Tokenizer* tok : {&strings, &pairs}) {
+    EXPECT_EQ(tok->encode("ab").ids, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(tok->encode("\u00e9b").ids, (std::vector<std::uint32_t>{4000000000u}));
+    // An id given twice names the later text; sparse ids are found too.
+    EXPECT_EQ(tok->id_to_token(3), "x");
+    EXPECT_EQ(tok->id_to_token(4000000000u), "\u00e9b");
+    EXPECT_EQ(tok->id_to_token(5), std::nullopt);
+  }
+}
+
 class BpeFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,6 +167,31 @@ TEST_F(BpeFiles, BadFilesFail) {
   EXPECT_THROW(Tokenizer::from_bpe_files(vocab, write("m2.txt", "a b\n")), Error);     // "ab" missing
   EXPECT_THROW(Tokenizer::from_bpe_files(write("v.json", "[1]"), write("m3.txt", "")), Error);
   EXPECT_THROW(Tokenizer::from_bpe_files((dir_ / "missing.json").string(), write("m4.txt", "")), Error);
+}
+
+TEST_F(BpeFiles, DefinitionsLoadFromFilesAndPipes) {
+  const std::string def = bpe(R"({"a": 0, "b": 1, "ab": 2})", R"(["a b"])");
+  EXPECT_EQ(Tokenizer::from_file(write("t.json", def)).encode("ab").ids, (std::vector<std::uint32_t>{2}));
+  // A pipe cannot be mapped: it is read to its end.
+  auto fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << def; });
+  Tokenizer piped = Tokenizer::from_file(fifo);
+  writer.join();
+  EXPECT_EQ(piped.encode("ab").ids, (std::vector<std::uint32_t>{2}));
+  try {
+    Tokenizer::from_file(write("empty.json", ""));
+    ADD_FAILURE() << "an empty file loaded";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "invalid JSON at byte 0: unexpected end of input");
+  }
+  try {
+    Tokenizer::from_file((dir_ / "missing.json").string());
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.message(), HasSubstr("cannot open"));
+    EXPECT_THAT(e.message(), HasSubstr("missing.json"));
+  }
 }
 
 TEST(TokenizerEncoding, RejectsInvalidUtf8AndMissingUnknownToken) {
