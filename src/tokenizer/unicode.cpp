@@ -59,6 +59,12 @@ class CharSet {
   std::span<const CodeRange> ranges_;
 };
 
+template <const std::span<const CodeRange>* Table>
+bool in_table(char32_t c) {
+  static const CharSet set(*Table);
+  return set.contains(c);
+}
+
 std::span<const CodeRange> regex_class(std::string_view name) {
   for (const auto& c : tables::regex_classes) {
     if (c.name == name) return c.ranges;
@@ -119,42 +125,14 @@ void append_range(std::string& out, char32_t lo, char32_t hi) {
 
 }  // namespace
 
-bool is_whitespace(char32_t c) {
-  static const CharSet set(tables::whitespace);
-  return set.contains(c);
-}
-bool is_numeric(char32_t c) {
-  static const CharSet set(tables::numeric);
-  return set.contains(c);
-}
-bool is_word_char(char32_t c) {
-  static const CharSet set(tables::word_chars);
-  return set.contains(c);
-}
-bool is_word_space(char32_t c) {
-  static const CharSet set(tables::word_spaces);
-  return set.contains(c);
-}
-bool is_punctuation(char32_t c) {
-  static const CharSet set(tables::bert_punctuation);
-  return set.contains(c);
-}
-bool is_nonspacing_mark(char32_t c) {
-  static const CharSet set(tables::bert_mark);
-  return set.contains(c);
-}
-bool is_chinese_char(char32_t c) {
-  static const CharSet set(tables::bert_chinese);
-  return set.contains(c);
-}
-bool is_bert_control(char32_t c) {
-  static const CharSet set(tables::bert_control);
-  return set.contains(c);
-}
-bool is_bert_whitespace(char32_t c) {
-  static const CharSet set(tables::bert_whitespace);
-  return set.contains(c);
-}
+bool is_whitespace(char32_t c) { return in_table<&tables::whitespace>(c); }
+bool is_numeric(char32_t c) { return in_table<&tables::numeric>(c); }
+bool is_word_char(char32_t c) { return in_table<&tables::word_chars>(c); }
+bool is_punctuation(char32_t c) { return in_table<&tables::bert_punctuation>(c); }
+bool is_nonspacing_mark(char32_t c) { return in_table<&tables::bert_mark>(c); }
+bool is_chinese_char(char32_t c) { return in_table<&tables::bert_chinese>(c); }
+bool is_bert_control(char32_t c) { return in_table<&tables::bert_control>(c); }
+bool is_bert_whitespace(char32_t c) { return in_table<&tables::bert_whitespace>(c); }
 
 std::string class_ranges(std::string_view name, bool negate) {
   std::span<const CodeRange> ranges;

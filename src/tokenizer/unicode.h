@@ -20,10 +20,9 @@ inline std::size_t utf8_length(unsigned char lead) {
 
 // Character classes as the reference implementation draws them (tables in
 // unicode_tables.cpp, generated from it).
-bool is_whitespace(char32_t c);       // split on by WhitespaceSplit, BertPreTokenizer, Strip
+bool is_whitespace(char32_t c);       // WhitespaceSplit, Whitespace, BertPreTokenizer, Strip
 bool is_numeric(char32_t c);          // Digits
 bool is_word_char(char32_t c);        // words of Whitespace, single_word added tokens
-bool is_word_space(char32_t c);       // blanks of Whitespace
 bool is_punctuation(char32_t c);      // BertPreTokenizer and Punctuation
 bool is_nonspacing_mark(char32_t c);  // dropped by accent stripping after NFD
 bool is_chinese_char(char32_t c);     // spaced out by BertNormalizer
@@ -35,7 +34,8 @@ bool is_bert_whitespace(char32_t c);  // turned into ' ' by clean_text
 // or "\s", "\w", "\d"; `negate` gives the complement. Empty when unknown.
 std::string class_ranges(std::string_view name, bool negate);
 
-// Per-character full lower-casing without context rules ("Σ" always gives "σ").
+// The reference's per-character full lower-casing, without context rules
+// ("Σ" always gives "σ").
 std::string lowercase(std::string_view text);
 
 // ICU's normalisation, with the code points where the reference's tables

@@ -1574,10 +1574,6 @@ const CodeRange kWordChars[] = {
     {0x20000, 0x2A6DF}, {0x2A700, 0x2B739}, {0x2B740, 0x2B81D}, {0x2B820, 0x2CEA1}, {0x2CEB0, 0x2EBE0}, {0x2EBF0, 0x2EE5D},
     {0x2F800, 0x2FA1D}, {0x30000, 0x3134A}, {0x31350, 0x323AF}, {0xE0100, 0xE01EF},
 };
-const CodeRange kWordSpaces[] = {
-    {0x9, 0xD}, {0x20, 0x20}, {0x85, 0x85}, {0xA0, 0xA0}, {0x1680, 0x1680}, {0x2000, 0x200A},
-    {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
-};
 const CaseMapping kLowercase[] = {
     {0x41, "\x61"},
     {0x42, "\x62"},
@@ -3456,7 +3452,6 @@ const std::span<const CodeRange> bert_punctuation = all(kBertPunctuation);
 const std::span<const CodeRange> whitespace = all(kWhitespace);
 const std::span<const CodeRange> numeric = all(kNumeric);
 const std::span<const CodeRange> word_chars = all(kWordChars);
-const std::span<const CodeRange> word_spaces = all(kWordSpaces);
 const std::span<const CaseMapping> lowercase = all(kLowercase);
 const std::span<const NormOverride> norm_overrides = all(kNormOverrides);
 

@@ -38,7 +38,6 @@ extern const std::span<const CodeRange> bert_punctuation;  // isolated by BertPr
 extern const std::span<const CodeRange> whitespace;        // split on by BertPreTokenizer, WhitespaceSplit, Strip
 extern const std::span<const CodeRange> numeric;           // Digits
 extern const std::span<const CodeRange> word_chars;        // words of the Whitespace pre-tokenizer
-extern const std::span<const CodeRange> word_spaces;       // blanks of the Whitespace pre-tokenizer
 extern const std::span<const CaseMapping> lowercase;       // sorted by `from`
 extern const std::span<const NormOverride> norm_overrides; // sorted by `cp`
 

@@ -145,7 +145,6 @@ const bertPunct = ALL.filter((c) => bertPre.get(c) === "alone");
 // unlike the Split patterns' \w); also the single_word rule of added tokens.
 const words = preTokenizerVerdict({ type: "Whitespace" });
 const wordChars = ALL.filter((c) => words.get(c) === "kept");
-const wordSpaces = ALL.filter((c) => words.get(c) === "removed");
 const digits = preTokenizerVerdict({ type: "Digits", individual_digits: true });
 const numeric = ALL.filter((c) => digits.get(c) === "alone");
 const lower = perCodePoint({ type: "Lowercase" });
@@ -188,7 +187,6 @@ out += rangeArray("kBertPunctuation", bertPunct);
 out += rangeArray("kWhitespace", whitespace);
 out += rangeArray("kNumeric", numeric);
 out += rangeArray("kWordChars", wordChars);
-out += rangeArray("kWordSpaces", wordSpaces);
 out += "const CaseMapping kLowercase[] = {\n" +
   lowercase.map((c) => `    {${hex(c)}, ${cString(lower.get(c))}},`).join("\n") + "\n};\n";
 out += "const NormOverride kNormOverrides[] = {\n" +
@@ -212,7 +210,6 @@ const std::span<const CodeRange> bert_punctuation = all(kBertPunctuation);
 const std::span<const CodeRange> whitespace = all(kWhitespace);
 const std::span<const CodeRange> numeric = all(kNumeric);
 const std::span<const CodeRange> word_chars = all(kWordChars);
-const std::span<const CodeRange> word_spaces = all(kWordSpaces);
 const std::span<const CaseMapping> lowercase = all(kLowercase);
 const std::span<const NormOverride> norm_overrides = all(kNormOverrides);
 

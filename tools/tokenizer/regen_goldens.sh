@@ -15,10 +15,11 @@ d["pre_tokenizer"] = {"type": "ByteLevel", "add_prefix_space": True, "trim_offse
 json.dump(d, open(sys.argv[2], "w", encoding="utf-8"))
 PY
 gen="node tools/tokenizer/make_goldens.mjs"
-$gen bert_wordpiece $f/bert_wordpiece.json --pairs 200 --decode-all &
-$gen llama_bpe $f/llama_bpe.json --pairs 200 --decode-all &
-$gen misc_bpe $f/misc_bpe.json --pairs 200 --decode-all &
-$gen xlmr_unigram $f/xlmr_unigram.json --pairs 300 --decode-all &
-$gen qwen3 "$qwen" &
-$gen qwen3_gpt2_pretokenizer "$tmp/qwen_gpt2.json" --every 5 --no-decode &
-wait
+pids=()
+$gen bert_wordpiece $f/bert_wordpiece.json --pairs 200 --decode-all & pids+=($!)
+$gen llama_bpe $f/llama_bpe.json --pairs 200 --decode-all & pids+=($!)
+$gen misc_bpe $f/misc_bpe.json --pairs 200 --decode-all & pids+=($!)
+$gen xlmr_unigram $f/xlmr_unigram.json --pairs 300 --decode-all & pids+=($!)
+$gen qwen3 "$qwen" & pids+=($!)
+$gen qwen3_gpt2_pretokenizer "$tmp/qwen_gpt2.json" --every 5 --no-decode & pids+=($!)
+for p in "${pids[@]}"; do wait "$p"; done

@@ -16,7 +16,7 @@ const root = path.resolve(here, "../..");
 const require = createRequire(path.join(root, "tools/oracle/node_modules/"));
 const { Tokenizer } = require("tokenizers");
 
-export const DEFINITIONS = {
+const DEFINITIONS = {
   qwen3: "tests/fixtures/external/qwen3/tokenizer.json",
   llama_bpe: "tests/fixtures/tokenizer/llama_bpe.json",
   xlmr_unigram: "tests/fixtures/tokenizer/xlmr_unigram.json",
