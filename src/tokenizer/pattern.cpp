@@ -20,6 +20,8 @@ namespace {
 // into explicit code point ranges from the reference's tables, so that the
 // classes do not depend on the Unicode version of the regex engine. Names
 // the tables lack are left for the engine.
+constexpr std::size_t kMaxClassExpansion = std::size_t{8} << 20;
+
 std::string expand_classes(std::string_view re) {
   std::string out;
   out.reserve(re.size());
@@ -55,6 +57,9 @@ std::string expand_classes(std::string_view re) {
         out += body;
         if (depth == 0) out += ']';
         i += len;
+        if (out.size() - std::min(out.size(), i) > kMaxClassExpansion) {
+          throw Error("its character classes expand to more than 8 MiB");
+        }
       }
       continue;
     }

@@ -54,6 +54,16 @@ TEST(PatternClasses, BadPatternsStillFailCleanly) {
   EXPECT_THROW(Pattern::regex(R"([\p{L})", "Split pattern"), Error);
   EXPECT_THROW(Pattern::regex(R"(\p{NoSuchClass})", "Split pattern"), Error);
   EXPECT_THROW(Pattern::regex(R"(\p{L)", "Split pattern"), Error);
+  // Each class escape becomes kilobytes of ranges: a bound keeps a hostile
+  // pattern from growing without end.
+  std::string many;
+  for (int k = 0; k < 5000; ++k) many += R"(\p{L})";
+  try {
+    Pattern::regex(many, "Split pattern");
+    ADD_FAILURE() << "expected an error";
+  } catch (const Error& e) {
+    EXPECT_NE(e.message().find("Split pattern"), std::string::npos) << e.message();
+  }
 }
 
 }  // namespace
