@@ -1,7 +1,5 @@
 #include "tokenizer/normalizers.h"
 
-#include <unicode/uchar.h>
-
 #include <vector>
 
 #include "platform/error.h"
@@ -92,9 +90,10 @@ class BertNormalizer final : public Normalizer {
       while (i < text.size()) {
         char32_t c = next_code_point(text, i);
         if (clean_text_) {
-          bool space = c == '\t' || c == '\n' || c == '\r' || is_whitespace(c);
-          if (!space && (c == 0 || c == 0xFFFD || is_other(c))) continue;
-          if (space) c = ' ';
+          // Control characters go first, the white-space ones (U+000B, U+000C,
+          // U+0085) included; tab, line feed and carriage return stay as white space.
+          if (is_bert_control(c)) continue;
+          if (is_bert_whitespace(c)) c = ' ';
         }
         if (chinese_ && is_chinese_char(c)) {
           out += ' ';
@@ -123,19 +122,6 @@ class BertNormalizer final : public Normalizer {
   }
 
  private:
-  // General categories Cc, Cf, Co, Cs. Unassigned code points are kept, as
-  // the reference implementation's character tables do not list them.
-  static bool is_other(char32_t c) {
-    switch (u_charType(static_cast<UChar32>(c))) {
-      case U_CONTROL_CHAR:
-      case U_FORMAT_CHAR:
-      case U_PRIVATE_USE_CHAR:
-      case U_SURROGATE:
-        return true;
-      default:
-        return false;
-    }
-  }
   bool clean_text_, chinese_, strip_accents_, lower_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
+#include "tokenizer/unicode.h"
 
 namespace talvorine::tok {
 
@@ -13,10 +14,84 @@ Pattern Pattern::from_json(const Json& def, std::string_view what) {
   throw Error(fmt("{}: pattern must be {{\"String\": ...}} or {{\"Regex\": ...}}", what));
 }
 
+namespace {
+
+// Rewrites the class escapes \p{..}, \P{..}, \s, \S, \w, \W, \d and \D
+// into explicit code point ranges from the reference's tables, so that the
+// classes do not depend on the Unicode version of the regex engine. Names
+// the tables lack are left for the engine.
+constexpr std::size_t kMaxClassExpansion = std::size_t{8} << 20;
+
+std::string expand_classes(std::string_view re) {
+  std::string out;
+  out.reserve(re.size());
+  int depth = 0;  // bracket expression nesting
+  std::size_t i = 0;
+  while (i < re.size()) {
+    char c = re[i];
+    if (c == '\\' && i + 1 < re.size()) {
+      char e = re[i + 1];
+      std::string body;
+      std::size_t len = 2;
+      if ((e == 'p' || e == 'P') && i + 2 < re.size() && re[i + 2] == '{') {
+        std::size_t close = re.find('}', i + 3);
+        if (close != std::string_view::npos) {
+          std::string_view name = re.substr(i + 3, close - i - 3);
+          bool negate = e == 'P';
+          if (!name.empty() && name[0] == '^') {
+            negate = !negate;
+            name.remove_prefix(1);
+          }
+          body = class_ranges(name, negate);
+          len = close - i + 1;
+        }
+      } else if (e == 's' || e == 'S' || e == 'w' || e == 'W' || e == 'd' || e == 'D') {
+        char lower = static_cast<char>(e | 0x20);
+        body = class_ranges(std::string{'\\', lower}, e != lower);
+      }
+      if (body.empty()) {
+        out.append(re.substr(i, 2));
+        i += 2;
+      } else {
+        if (depth == 0) out += '[';
+        out += body;
+        if (depth == 0) out += ']';
+        i += len;
+        if (out.size() - std::min(out.size(), i) > kMaxClassExpansion) {
+          throw Error("its character classes expand to more than 8 MiB");
+        }
+      }
+      continue;
+    }
+    if (c == '[') {
+      if (depth > 0 && i + 1 < re.size() && re[i + 1] == ':') {  // [:alpha:]
+        std::size_t close = re.find(":]", i + 2);
+        if (close != std::string_view::npos) {
+          out.append(re.substr(i, close + 2 - i));
+          i = close + 2;
+          continue;
+        }
+      }
+      ++depth;
+      out += c;
+      ++i;
+      if (i < re.size() && re[i] == '^') out += re[i++];
+      if (i < re.size() && re[i] == ']') out += re[i++];  // a leading ']' is literal
+      continue;
+    }
+    if (c == ']' && depth > 0) --depth;
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
 Pattern Pattern::regex(std::string_view expression, std::string_view what) {
   Pattern p;
   try {
-    p.regex_ = std::make_shared<const Regex>(Regex::compile(expression, RegexSyntax::Oniguruma));
+    p.regex_ = std::make_shared<const Regex>(Regex::compile(expand_classes(expression), RegexSyntax::Oniguruma));
   } catch (const Error& e) {
     throw Error(fmt("{}: invalid regular expression: {}", what, e.message()));
   }

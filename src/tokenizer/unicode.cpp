@@ -1,11 +1,16 @@
 #include "tokenizer/unicode.h"
 
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/error.h"
+#include "tokenizer/unicode_tables.h"
 
 namespace talvorine::tok {
 
@@ -25,65 +30,135 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
 }
 
 
-bool is_whitespace(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+namespace {
+
+using tables::CodeRange;
+
+bool in_ranges(std::span<const CodeRange> ranges, char32_t c) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
+                             [](char32_t v, const CodeRange& r) { return v < r.lo; });
+  return it != ranges.begin() && c <= std::prev(it)->hi;
 }
 
-bool is_numeric(char32_t c) {
-  if (c < 0x80) return c >= '0' && c <= '9';
-  auto t = u_charType(static_cast<UChar32>(c));
-  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
-}
-
-bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) || is_numeric(c);
-}
-
-bool is_word_char(char32_t c) {
-  if (c < 0x80) {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+// Membership in a range table: a bitmap for the Basic Multilingual Plane,
+// a binary search above it.
+class CharSet {
+ public:
+  explicit CharSet(std::span<const CodeRange> ranges) : ranges_(ranges) {
+    for (const CodeRange& r : ranges) {
+      for (char32_t c = r.lo; c <= r.hi && c < 0x10000; ++c) bmp_[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
   }
-  auto u = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || u_hasBinaryProperty(u, UCHAR_JOIN_CONTROL)) {
-    return true;
+  bool contains(char32_t c) const {
+    if (c < 0x10000) return (bmp_[c >> 6] >> (c & 63)) & 1;
+    return in_ranges(ranges_, c);
   }
-  auto t = u_charType(u);
-  return t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_COMBINING_SPACING_MARK ||
-         t == U_DECIMAL_DIGIT_NUMBER || t == U_CONNECTOR_PUNCTUATION;
+
+ private:
+  std::array<std::uint64_t, 0x10000 / 64> bmp_{};
+  std::span<const CodeRange> ranges_;
+};
+
+template <const std::span<const CodeRange>* Table>
+bool in_table(char32_t c) {
+  static const CharSet set(*Table);
+  return set.contains(c);
 }
 
-bool is_control(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
-
-bool is_punctuation(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-           (c >= 0x7B && c <= 0x7E);
+std::span<const CodeRange> regex_class(std::string_view name) {
+  for (const auto& c : tables::regex_classes) {
+    if (c.name == name) return c.ranges;
   }
-  switch (u_charType(static_cast<UChar32>(c))) {
-    case U_CONNECTOR_PUNCTUATION:
-    case U_DASH_PUNCTUATION:
-    case U_START_PUNCTUATION:
-    case U_END_PUNCTUATION:
-    case U_INITIAL_PUNCTUATION:
-    case U_FINAL_PUNCTUATION:
-    case U_OTHER_PUNCTUATION:
-      return true;
-    default:
-      return false;
-  }
+  return {};
 }
 
-bool is_nonspacing_mark(char32_t c) {
-  return c >= 0x80 && u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK;
+// Property names as the regex engine accepts them: case, spaces, '_' and '-'
+// do not count; long general-category names stand for the short ones.
+std::string canonical_class(std::string_view name) {
+  std::string key;
+  for (char ch : name) {
+    if (ch == ' ' || ch == '_' || ch == '-') continue;
+    key += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  }
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+      {"letter", "L"}, {"uppercaseletter", "Lu"}, {"lowercaseletter", "Ll"}, {"titlecaseletter", "Lt"},
+      {"modifierletter", "Lm"}, {"otherletter", "Lo"}, {"mark", "M"}, {"combiningmark", "M"},
+      {"nonspacingmark", "Mn"}, {"spacingmark", "Mc"}, {"enclosingmark", "Me"}, {"number", "N"},
+      {"decimalnumber", "Nd"}, {"letternumber", "Nl"}, {"othernumber", "No"}, {"punctuation", "P"},
+      {"connectorpunctuation", "Pc"}, {"dashpunctuation", "Pd"}, {"openpunctuation", "Ps"},
+      {"closepunctuation", "Pe"}, {"initialpunctuation", "Pi"}, {"finalpunctuation", "Pf"},
+      {"otherpunctuation", "Po"}, {"symbol", "S"}, {"mathsymbol", "Sm"}, {"currencysymbol", "Sc"},
+      {"modifiersymbol", "Sk"}, {"othersymbol", "So"}, {"separator", "Z"}, {"spaceseparator", "Zs"},
+      {"lineseparator", "Zl"}, {"paragraphseparator", "Zp"}, {"other", "C"}, {"control", "Cc"},
+      {"format", "Cf"}, {"privateuse", "Co"}, {"unassigned", "Cn"}};
+  for (auto [alias, gc] : kAliases) {
+    if (key == alias) return std::string(gc);
+  }
+  for (const auto& c : tables::regex_classes) {
+    if (c.name.size() <= 2 && key.size() == c.name.size() && (key[0] & ~0x20) == c.name[0] &&
+        (key.size() == 1 || key[1] == c.name[1])) {
+      return std::string(c.name);
+    }
+  }
+  return {};
 }
 
-bool is_chinese_char(char32_t c) {
-  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x20000 && c <= 0x2A6DF) || (c >= 0x2A700 && c <= 0x2B73F) ||
-         (c >= 0x2B740 && c <= 0x2B81F) || (c >= 0x2B920 && c <= 0x2CEAF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+void append_code_point_escape(std::string& out, char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  char buf[8];
+  int n = 0;
+  do {
+    buf[n++] = kHex[c & 15];
+    c >>= 4;
+  } while (c != 0);
+  out += "\\x{";
+  while (n > 0) out += buf[--n];
+  out += '}';
+}
+
+void append_range(std::string& out, char32_t lo, char32_t hi) {
+  append_code_point_escape(out, lo);
+  if (hi == lo) return;
+  if (hi > lo + 1) out += '-';
+  append_code_point_escape(out, hi);
+}
+
+}  // namespace
+
+bool is_whitespace(char32_t c) { return in_table<&tables::whitespace>(c); }
+bool is_numeric(char32_t c) { return in_table<&tables::numeric>(c); }
+bool is_word_char(char32_t c) { return in_table<&tables::word_chars>(c); }
+bool is_punctuation(char32_t c) { return in_table<&tables::bert_punctuation>(c); }
+bool is_nonspacing_mark(char32_t c) { return in_table<&tables::bert_mark>(c); }
+bool is_chinese_char(char32_t c) { return in_table<&tables::bert_chinese>(c); }
+bool is_bert_control(char32_t c) { return in_table<&tables::bert_control>(c); }
+bool is_bert_whitespace(char32_t c) { return in_table<&tables::bert_whitespace>(c); }
+
+std::string class_ranges(std::string_view name, bool negate) {
+  std::span<const CodeRange> ranges;
+  if (name == "\\s" || name == "\\w" || name == "\\d") {
+    ranges = regex_class(name.substr(1));
+  } else if (std::string gc = canonical_class(name); !gc.empty()) {
+    ranges = regex_class(gc);
+  }
+  std::string out;
+  if (ranges.empty()) return out;
+  if (!negate) {
+    for (const CodeRange& r : ranges) append_range(out, r.lo, r.hi);
+    return out;
+  }
+  // The complement over the Unicode scalar values (no surrogates).
+  char32_t next = 0;
+  auto gap = [&](char32_t lo, char32_t hi) {
+    if (lo <= 0xD7FF && hi >= lo) append_range(out, lo, std::min<char32_t>(hi, 0xD7FF));
+    if (hi >= 0xE000 && hi >= lo) append_range(out, std::max<char32_t>(lo, 0xE000), hi);
+  };
+  for (const CodeRange& r : ranges) {
+    if (r.lo > next) gap(next, r.lo - 1);
+    next = r.hi + 1;
+  }
+  if (next <= 0x10FFFF) gap(next, 0x10FFFF);
+  return out;
 }
 
 std::string lowercase(std::string_view text) {
@@ -97,28 +172,22 @@ std::string lowercase(std::string_view text) {
       ++i;
       continue;
     }
+    std::size_t at = i;
     char32_t cp = next_code_point(text, i);
-    // Map this one character on its own so that no context rule applies.
-    UChar src[2];
-    int32_t src_len = 0;
-    U16_APPEND_UNSAFE(src, src_len, static_cast<UChar32>(cp));
-    UChar dst[8];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = u_strToLower(dst, 8, src, src_len, "", &status);
-    if (U_FAILURE(status) || n > 8) {
-      append_utf8(out, cp);
-      continue;
-    }
-    for (int32_t k = 0; k < n;) {
-      UChar32 m;
-      U16_NEXT_UNSAFE(dst, k, m);
-      append_utf8(out, static_cast<char32_t>(m));
+    auto it = std::lower_bound(tables::lowercase.begin(), tables::lowercase.end(), cp,
+                               [](const tables::CaseMapping& m, char32_t v) { return m.from < v; });
+    if (it != tables::lowercase.end() && it->from == cp) {
+      out += it->to;
+    } else {
+      out.append(text, at, i - at);
     }
   }
   return out;
 }
 
-std::string normalize_form(std::string_view text, NormForm form) {
+namespace {
+
+std::string icu_normalize(std::string_view text, NormForm form) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* n = nullptr;
   switch (form) {
@@ -145,6 +214,50 @@ std::string normalize_form(std::string_view text, NormForm form) {
   if (U_FAILURE(status)) throw Error("Unicode normalisation failed");
   std::string out;
   dst.toUTF8String(out);
+  return out;
+}
+
+const tables::NormOverride* norm_override(char32_t c) {
+  static const std::vector<CodeRange> ranges = [] {
+    std::vector<CodeRange> out;
+    for (const auto& o : tables::norm_overrides) {
+      if (!out.empty() && out.back().hi + 1 == o.cp) {
+        out.back().hi = o.cp;
+      } else {
+        out.push_back({o.cp, o.cp});
+      }
+    }
+    return out;
+  }();
+  static const CharSet set(ranges);
+  if (!set.contains(c)) return nullptr;
+  return &*std::lower_bound(tables::norm_overrides.begin(), tables::norm_overrides.end(), c,
+                            [](const tables::NormOverride& o, char32_t v) { return o.cp < v; });
+}
+
+}  // namespace
+
+std::string normalize_form(std::string_view text, NormForm form) {
+  // A code point the reference normalises differently is cut out of the text
+  // and replaced by the reference's form; the reference knows no composition
+  // across such a character, so the pieces between are normalised apart.
+  std::string out;
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t at = i;
+    if (const tables::NormOverride* o = norm_override(next_code_point(text, i))) {
+      out += icu_normalize(text.substr(run, at - run), form);
+      out += o->forms[static_cast<int>(form)];
+      run = i;
+    }
+  }
+  if (run == 0) return icu_normalize(text, form);
+  out += icu_normalize(text.substr(run), form);
   return out;
 }
 

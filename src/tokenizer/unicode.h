@@ -18,18 +18,28 @@ inline std::size_t utf8_length(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-bool is_whitespace(char32_t c);   // White_Space
-bool is_numeric(char32_t c);      // general categories Nd, Nl, No
-bool is_alphanumeric(char32_t c); // Alphabetic or numeric
-bool is_word_char(char32_t c);    // regex \w: Alphabetic, marks, Nd, Pc, Join_Control
-bool is_control(char32_t c);      // general category Cc
-bool is_punctuation(char32_t c);  // ASCII punctuation or any P* category
-bool is_nonspacing_mark(char32_t c);  // Mn
-bool is_chinese_char(char32_t c); // CJK ideograph blocks
+// Character classes as the reference implementation draws them (tables in
+// unicode_tables.cpp, generated from it).
+bool is_whitespace(char32_t c);       // WhitespaceSplit, Whitespace, BertPreTokenizer, Strip
+bool is_numeric(char32_t c);          // Digits
+bool is_word_char(char32_t c);        // words of Whitespace, single_word added tokens
+bool is_punctuation(char32_t c);      // BertPreTokenizer and Punctuation
+bool is_nonspacing_mark(char32_t c);  // dropped by accent stripping after NFD
+bool is_chinese_char(char32_t c);     // spaced out by BertNormalizer
+bool is_bert_control(char32_t c);     // removed by BertNormalizer's clean_text
+bool is_bert_whitespace(char32_t c);  // turned into ' ' by clean_text
 
-// Per-character full lower-casing without context rules ("Σ" always gives "σ").
+// The body of a bracket expression ("\x{41}-\x{5A}...", no brackets) for a
+// regex class: a general category or its long name ("L", "Lu", "Letter"),
+// or "\s", "\w", "\d"; `negate` gives the complement. Empty when unknown.
+std::string class_ranges(std::string_view name, bool negate);
+
+// The reference's per-character full lower-casing, without context rules
+// ("Σ" always gives "σ").
 std::string lowercase(std::string_view text);
 
+// ICU's normalisation, with the code points where the reference's tables
+// differ normalised as the reference does.
 enum class NormForm { NFC, NFD, NFKC, NFKD };
 std::string normalize_form(std::string_view text, NormForm form);
 

@@ -133,6 +133,12 @@ def main():
         else:
             sep = rng.choice(["", " ", " ", " ", "\n", "\t", "  ", ", "])
             out.append(sep.join(fragment() for _ in range(rng.randint(1, 6))))
+    # Control characters and Unicode spaces between letters and at the end,
+    # where white space and control handling meet (after the random part, so
+    # that the indices above stay put).
+    blanks = list(range(0x00, 0x20)) + list(range(0x7F, 0xA1)) + [
+        0x1680, 0x180E, *range(0x2000, 0x200C), 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF]
+    out += [f"A{chr(c)}b {chr(c)}" for c in blanks]
     for s in out:
         sys.stdout.write(json.dumps(s, ensure_ascii=False) + "\n")
 
