@@ -33,11 +33,9 @@ std::uint32_t AddedVocabulary::next_id(const Model& model) const {
     if (vocab_size > UINT32_MAX) throw Error("added tokens: vocabulary too large");
     return static_cast<std::uint32_t>(vocab_size);
   }
-  std::uint32_t max = 0;
-  for (const auto& [content, id] : by_content_) max = std::max(max, id);
-  if (max >= vocab_size || vocab_size == 0) {
-    if (max == UINT32_MAX) throw Error("added tokens: id space exhausted");
-    return max + 1;
+  if (max_id_ >= vocab_size || vocab_size == 0) {
+    if (max_id_ == UINT32_MAX) throw Error("added tokens: id space exhausted");
+    return max_id_ + 1;
   }
   return static_cast<std::uint32_t>(vocab_size);
 }
@@ -58,6 +56,7 @@ void AddedVocabulary::add(const std::vector<AddedToken>& tokens, const Model& mo
       id = next_id(model);
     }
     by_content_[t.content] = id;
+    max_id_ = std::max(max_id_, id);
     by_id_[id] = t.content;
     if (t.special && special_set_.insert(t.content).second) {
       special_.push_back(t);

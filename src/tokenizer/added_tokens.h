@@ -62,6 +62,7 @@ class AddedVocabulary {
   std::unordered_set<std::string> seen_;                      // content and flags of every token
   std::vector<std::pair<AddedToken, std::uint32_t>> tokens_;  // special first, then the others
   std::unordered_map<std::string, std::uint32_t> by_content_;
+  std::uint32_t max_id_ = 0;  // the largest id in by_content_
   std::unordered_map<std::uint32_t, std::string> by_id_;
   std::unordered_set<std::string> special_set_;
   Trie raw_trie_, normalized_trie_;
