@@ -13,8 +13,9 @@
 #include "tokenizer/tokenizer.h"
 
 namespace {
-std::vector<talvorine::Tokenizer> load_all() {
-  std::vector<talvorine::Tokenizer> out;
+std::vector<talvorine::Tokenizer> tokenizers;  // filled once, before the first input
+
+void load_all() {
   std::string dir = TALVORINE_FUZZ_SOURCE_DIR "/";
   for (const char* name : {"tests/fixtures/external/qwen3/tokenizer.json", "tests/fixtures/tokenizer/xlmr_unigram.json",
                            "tests/fixtures/tokenizer/bert_wordpiece.json", "tests/fixtures/tokenizer/llama_bpe.json",
@@ -23,14 +24,19 @@ std::vector<talvorine::Tokenizer> load_all() {
     if (!in) continue;
     std::ostringstream ss;
     ss << in.rdbuf();
-    out.push_back(talvorine::Tokenizer::from_json(ss.str()));
+    tokenizers.push_back(talvorine::Tokenizer::from_json(ss.str()));
   }
-  return out;
 }
 }  // namespace
 
+// Loading the 11 MB definition takes seconds in this build: done here, before
+// libFuzzer starts timing the first input against -timeout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  load_all();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<talvorine::Tokenizer> tokenizers = load_all();
   if (size == 0 || tokenizers.empty()) return 0;
   const talvorine::Tokenizer& tok = tokenizers[data[0] % tokenizers.size()];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

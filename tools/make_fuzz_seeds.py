@@ -19,9 +19,11 @@ rest is written here. Output is deterministic.
 Usage: make_fuzz_seeds.py OUTPUT_DIR   (the repository keeps it in fuzz/corpus)
 """
 
+import ast
 import base64
 import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -39,15 +41,19 @@ def write(out, target, name, data):
         f.write(data)
 
 
+def cpp_string(path, name):
+    """The value of a C++ string constant made of adjacent literals."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        text = f.read()
+    body = text[text.index(name):]
+    body = body[body.index("=") + 1:body.index(";")]
+    return "".join(ast.literal_eval(lit) for lit in re.findall(r'"(?:[^"\\]|\\.)*"', body))
+
+
 # ---------------------------------------------------------------- bhavcopy
 
-HEADER = "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN"
-SAMPLE = HEADER + "\n" + "".join(r + "\n" for r in [
-    "DIXON,EQ,14750.0,15100.0,14700.0,14980.0,14970.0,14700.0,380000,5692400000,31-DEC-2024,65000,INE935N01020",
-    "KAYNES,EQ,5150.0,5320.0,5120.0,5280.0,5275.0,5100.0,185000,976800000,31-DEC-2024,32000,INE918Z01012",
-    "BEL,EQ,292.0,299.0,291.0,297.5,297.0,290.0,8500000,2528750000,31-DEC-2024,98000,INE263A01024",
-    "HAL,EQ,4400.0,4520.0,4380.0,4490.0,4485.0,4390.0,920000,4130800000,31-DEC-2024,72000,INE066F01012",
-])
+SAMPLE = cpp_string("src/app/bhavcopy.cpp", "SAMPLE_BHAVCOPY_CSV")
+HEADER = SAMPLE.split("\n")[0]
 
 REAL_ROWS = [
     "20MICRONS,EQ,53.4,54.65,52.5,53.8,53.6,53.25,72380,3898327.25,31-DEC-2024,1585,INE144J01027",
@@ -118,15 +124,7 @@ def bhavcopy_seeds(out):
 
 # ---------------------------------------------------------------- commentary
 
-SAMPLE_COMMENTARY = (
-    "\n"
-    "        Management commentary: We have been granted approval under the revised IT Hardware PLI 2.0 "
-    "scheme.\n"
-    "        Committed fresh greenfield capex of Rs 400 crore for our new mobile and display manufacturing "
-    "facility in Noida.\n"
-    "        Total unexecuted order book and pipeline from global smartphone OEMs stands at Rs 18,500 crore.\n"
-    "        Promoter pledged shares remain 0.0% of total equity.\n"
-    "    ")
+SAMPLE_COMMENTARY = cpp_string("tests/support/sample_commentary.h", "SAMPLE_COMMENTARY")
 
 COMMENTARY = {
     "sample.txt": SAMPLE_COMMENTARY,

@@ -130,6 +130,23 @@ TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
   }
 }
 
+TEST(TokenizerLoading, AddedTokensOutsideTheVocabularyGetTheNextIds) {
+  // Thousands of added tokens, with one the model knows ("ab") and one given
+  // twice along the way: new tokens are numbered on from the largest id so far.
+  std::string json = R"({"added_tokens": [)";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string content = i == 100 ? "ab" : i == 200 ? "<t7>" : "<t" + std::to_string(i) + ">";
+    json += (i ? "," : "") + (R"({"id": 0, "special": true, "content": ")" + content + R"("})");
+  }
+  const Tokenizer tok = Tokenizer::from_json(json + "], " + kTinyModel + "}");
+  EXPECT_EQ(tok.token_to_id("<t0>"), 3u);
+  EXPECT_EQ(tok.token_to_id("ab"), 2u);
+  EXPECT_EQ(tok.token_to_id("<t7>"), 10u);
+  EXPECT_EQ(tok.token_to_id("<t101>"), 103u);
+  EXPECT_EQ(tok.token_to_id("<t4999>"), 5000u);
+  EXPECT_EQ(tok.encode("<t7>ab<t4999>").ids, (std::vector<std::uint32_t>{10, 2, 5000}));
+}
+
 class BpeFiles : public ::testing::Test {
  protected:
   void SetUp() override {
