@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/bhavcopy.h"
+#include "engine/ingest/bhavcopy.h"
 #include "platform/format.h"
 
 namespace talvorine {

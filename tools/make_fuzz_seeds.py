@@ -52,7 +52,7 @@ def cpp_string(path, name):
 
 # ---------------------------------------------------------------- bhavcopy
 
-SAMPLE = cpp_string("src/app/bhavcopy.cpp", "SAMPLE_BHAVCOPY_CSV")
+SAMPLE = cpp_string("src/engine/ingest/bhavcopy.cpp", "SAMPLE_BHAVCOPY_CSV")
 HEADER = SAMPLE.split("\n")[0]
 
 REAL_ROWS = [

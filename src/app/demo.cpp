@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/bhavcopy.h"
+#include "engine/ingest/bhavcopy.h"
 #include "app/reports/flow_reports.h"
 #include "app/reports/forensic_reports.h"
 #include "app/reports/scuttlebutt_report.h"

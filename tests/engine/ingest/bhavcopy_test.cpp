@@ -1,6 +1,6 @@
 // Bhavcopy CSV rows: what is accepted, how fields read, and how records fold
 // into the stock database.
-#include "app/bhavcopy.h"
+#include "engine/ingest/bhavcopy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/bhavcopy.h"
+#include "engine/ingest/bhavcopy.h"
 
 #include <algorithm>
 #include <array>
