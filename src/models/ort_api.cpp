@@ -23,7 +23,7 @@ const OrtApi* load_api() {
 #endif
     get_api_base = lib.function<GetApiBaseFn>("OrtGetApiBase");
   } catch (const Error& e) {
-    throw Error("ONNX Runtime library could not be loaded: " + e.message());
+    throw e.context("ONNX Runtime library could not be loaded");
   }
   const OrtApi* table = get_api_base()->GetApi(ORT_API_VERSION);
   if (table == nullptr) {
