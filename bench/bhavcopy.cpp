@@ -44,8 +44,8 @@ void BM_ParseBhavcopyCsv(benchmark::State& state) {
 BENCHMARK(BM_ParseBhavcopyCsv)->Arg(3'000)->Arg(300'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseSampleBhavcopy(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(parse_bhavcopy_csv(SAMPLE_BHAVCOPY_CSV));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SAMPLE_BHAVCOPY_CSV.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(parse_bhavcopy_csv(kSampleBhavcopyCsv));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSampleBhavcopyCsv.size()));
 }
 BENCHMARK(BM_ParseSampleBhavcopy);
 

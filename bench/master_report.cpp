@@ -20,7 +20,7 @@ const AnalysisEngine& engine() {
 void BM_MasterReport(benchmark::State& state, bool with_commentary) {
   const std::vector<talvorine::Candle> candles = talvorine::synthetic_daily_bars();
   std::optional<std::string_view> commentary;
-  if (with_commentary) commentary = talvorine::testing::SAMPLE_COMMENTARY;
+  if (with_commentary) commentary = talvorine::testing::kSampleCommentary;
   for (auto _ : state) benchmark::DoNotOptimize(engine().generate_master_report("DIXON", candles, commentary));
 }
 BENCHMARK_CAPTURE(BM_MasterReport, dixon_no_commentary, false)->Unit(benchmark::kMicrosecond);

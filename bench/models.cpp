@@ -48,12 +48,12 @@ std::string qwen_dir() {
 
 void BM_EmbedToken(benchmark::State& state) {
   const Q4EmbeddingTable table = Q4EmbeddingTable::placeholder();
-  std::vector<float> out(HIDDEN_SIZE);
+  std::vector<float> out(kHiddenSize);
   std::uint64_t id = 0;
   for (auto _ : state) {
     table.embed_token_into(id, out.data());
     benchmark::DoNotOptimize(out.data());
-    id = (id + 7919) % EMBED_ROWS;
+    id = (id + 7919) % kEmbedRows;
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -64,7 +64,7 @@ void BM_EmbedTokenVector(benchmark::State& state) {
   std::uint64_t id = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(table.embed_token(id));
-    id = (id + 7919) % EMBED_ROWS;
+    id = (id + 7919) % kEmbedRows;
   }
 }
 BENCHMARK(BM_EmbedTokenVector);
@@ -99,7 +99,7 @@ BENCHMARK(BM_GenerationOutsideRun)->Unit(benchmark::kMillisecond)->Iterations(3)
 // [1,2,560,128] floats copied into new buffers and wrapped as tensors.
 void BM_CacheCopyPerStep(benchmark::State& state) {
   const std::size_t count = 2 * 560 * 128;
-  std::vector<std::vector<float>> present(2 * NUM_LAYERS, std::vector<float>(count, 0.5f));
+  std::vector<std::vector<float>> present(2 * kNumLayers, std::vector<float>(count, 0.5f));
   const std::array<std::int64_t, 4> shape{1, 2, 560, 128};
   for (auto _ : state) {
     std::vector<std::vector<float>> copies;

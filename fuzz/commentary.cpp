@@ -39,12 +39,12 @@ bool same(const std::vector<Captures>& a, const std::vector<Captures>& b) {
 }
 
 void check_scanners(std::string_view text) {
-  static const Regex capex = Regex::builtin(talvorine::CAPEX_PATTERN);
-  static const Regex order_book = Regex::builtin(talvorine::ORDER_BOOK_PATTERN);
-  static const Regex inr = Regex::builtin(talvorine::INR_CRORE_VALUE_PATTERN);
-  static const Regex usd = Regex::builtin(talvorine::USD_MILLION_VALUE_PATTERN);
-  static const Regex capacity = Regex::builtin(talvorine::CAPACITY_PATTERN);
-  static const Regex counterparty = Regex::builtin(talvorine::COUNTERPARTY_PATTERN);
+  static const Regex capex = Regex::builtin(talvorine::kCapexPattern);
+  static const Regex order_book = Regex::builtin(talvorine::kOrderBookPattern);
+  static const Regex inr = Regex::builtin(talvorine::kInrCroreValuePattern);
+  static const Regex usd = Regex::builtin(talvorine::kUsdMillionValuePattern);
+  static const Regex capacity = Regex::builtin(talvorine::kCapacityPattern);
+  static const Regex counterparty = Regex::builtin(talvorine::kCounterpartyPattern);
   if (!same(talvorine::scan_capex(text), capex.find_all(text))) __builtin_trap();
   if (!same(talvorine::scan_order_book(text), order_book.find_all(text))) __builtin_trap();
   if (!same(talvorine::scan_inr_crore_value(text), inr.find(text))) __builtin_trap();
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!talvorine::is_valid_utf8(text)) return 0;
   const talvorine::CommentaryInsights insights = regexes.analyze_commentary(text);
-  if (insights.ranked_evidence.size() > talvorine::MAX_EVIDENCE) __builtin_trap();
+  if (insights.ranked_evidence.size() > talvorine::kMaxEvidence) __builtin_trap();
   const talvorine::ContractFacts facts = extractor.extract(text, 17690.0);
   if (facts.revenue_intensity > 100.0) __builtin_trap();
   // Short enough that the backtracking reference stays within its step limit.

@@ -52,7 +52,7 @@ def cpp_string(path, name):
 
 # ---------------------------------------------------------------- bhavcopy
 
-SAMPLE = cpp_string("src/engine/ingest/bhavcopy.cpp", "SAMPLE_BHAVCOPY_CSV")
+SAMPLE = cpp_string("src/engine/ingest/bhavcopy.cpp", "kSampleBhavcopyCsv")
 HEADER = SAMPLE.split("\n")[0]
 
 REAL_ROWS = [
@@ -124,7 +124,7 @@ def bhavcopy_seeds(out):
 
 # ---------------------------------------------------------------- commentary
 
-SAMPLE_COMMENTARY = cpp_string("tests/support/sample_commentary.h", "SAMPLE_COMMENTARY")
+SAMPLE_COMMENTARY = cpp_string("tests/support/sample_commentary.h", "kSampleCommentary")
 
 COMMENTARY = {
     "sample.txt": SAMPLE_COMMENTARY,

@@ -9,16 +9,16 @@ namespace talvorine {
 
 namespace {
 
-constexpr std::string_view RULE_LINE =
+constexpr std::string_view kRuleLine =
     "================================================================================";
 
 }  // namespace
 
 void run_analyze(const std::string& symbol) {
-  printfmt("{}", paint(RULE_LINE, Color::Cyan));
+  printfmt("{}", paint(kRuleLine, Color::Cyan));
   println("    TALVORINE VANDRI TERMINAL — 6-VECTOR EQUITY SYNTHESIS");
   printfmt("    Ticker: {} | Sub-50ms In-Memory Execution", paint(symbol, Color::Yellow, true));
-  printfmt("{}", paint(RULE_LINE, Color::Cyan));
+  printfmt("{}", paint(kRuleLine, Color::Cyan));
 
   const AnalysisEngine engine(console_log_sink());
   const std::vector<Candle> candles = synthetic_daily_bars();

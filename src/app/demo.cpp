@@ -17,7 +17,7 @@
 
 namespace talvorine {
 
-const std::string_view SAMPLE_MANAGEMENT_COMMENTARY =
+const std::string_view kSampleManagementCommentary =
     "\n"
     "        Management commentary: We have been granted approval under the revised IT Hardware PLI 2.0 scheme.\n"
     "        Committed fresh greenfield capex of Rs 400 crore for our new mobile and display manufacturing "
@@ -45,7 +45,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view RULE_LINE =
+constexpr std::string_view kRuleLine =
     "================================================================================";
 
 // Time since `started`, zero if the clock went backwards.
@@ -85,7 +85,7 @@ void run_report_printers() {
   run_shell_engine("DIXON");
   run_mca_engine("DIXON");
   run_gst_engine("DIXON");
-  run_sme_ipo_engine(DEMO_SME_COMPANY);
+  run_sme_ipo_engine(kDemoSmeCompany);
   run_credit_engine("DIXON");
   run_insider_engine("DIXON");
   run_mf_overlap_engine();
@@ -96,10 +96,10 @@ void run_report_printers() {
 }  // namespace
 
 void run_demo() {
-  println(RULE_LINE);
+  println(kRuleLine);
   println("    TALVORINE VANDRI TERMINAL — PELLANORA 27-IN-1 MASTER ENGINE DEMO");
   println("    6-Vector Synthesis | Zero-Disk Stream | Forensic & Intelligence Arsenal");
-  println(RULE_LINE);
+  println(kRuleLine);
   const AnalysisEngine engine(console_log_sink());
   StockDatabase& stocks = *engine.stocks();
 
@@ -118,14 +118,14 @@ void run_demo() {
   (void)filing_subscription.try_recv();  // the broadcast copy, released unread
 
   println("\n[3] Ingesting Daily NSE Bhavcopy CSV (Free Public Market Data)...");
-  const std::vector<BhavcopyRecord> bhavcopy = parse_bhavcopy_csv(SAMPLE_BHAVCOPY_CSV);
+  const std::vector<BhavcopyRecord> bhavcopy = parse_bhavcopy_csv(kSampleBhavcopyCsv);
   printfmt("Successfully applied {} Bhavcopy records to in-memory database.", apply_bhavcopy(stocks, bhavcopy));
 
   const std::vector<Candle> candles = synthetic_daily_bars();
   BroadcastReceiver<FlashAlphaCard> card_subscription = engine.alert_hub().subscribe();
   println("\n[4] Executing 6-Vector Autonomous Analysis for DIXON...");
   started = Clock::now();
-  const MasterReport report = engine.generate_master_report(DEMO_SYMBOL, candles, SAMPLE_MANAGEMENT_COMMENTARY);
+  const MasterReport report = engine.generate_master_report(kDemoSymbol, candles, kSampleManagementCommentary);
   print_master_report(report, elapsed_since(started));
   if (RecvResult<FlashAlphaCard> card = card_subscription.try_recv(); card.status == RecvStatus::Value) {
     println("\n🚨 [Phase 5: Flash Alpha Card Broadcast via WebSocket]");
@@ -138,12 +138,12 @@ void run_demo() {
   run_report_printers();
 
   println("\n[6] Initializing 24x7 Multi-Threaded Outlier Scanner Worker...");
-  BroadcastSender<ScannerAlert> alerts = broadcast_channel<ScannerAlert>(SCANNER_ALERT_CAPACITY).first;
+  BroadcastSender<ScannerAlert> alerts = broadcast_channel<ScannerAlert>(kScannerAlertCapacity).first;
   OutlierScanner scanner(engine.stocks(), alerts, console_log_sink());
   BroadcastReceiver<ScannerAlert> scanner_subscription = alerts.subscribe();  // before the first cycle
-  scanner.start(SCAN_INTERVAL);
-  const auto deadline = Clock::now() + SCANNER_WAIT;
-  const RecvResult<ScannerAlert> alert = scanner_subscription.recv_for(SCANNER_WAIT);
+  scanner.start(kScanInterval);
+  const auto deadline = Clock::now() + kScannerWait;
+  const RecvResult<ScannerAlert> alert = scanner_subscription.recv_for(kScannerWait);
   if (alert.status == RecvStatus::Value) {
     printfmt("Received Real-Time Scanner Outlier Alert for [{}]: {}", alert.value->symbol,
              debug_form(alert.value->kind));
@@ -154,9 +154,9 @@ void run_demo() {
   }
   scanner.stop();
 
-  println("\n" + std::string(RULE_LINE));
+  println("\n" + std::string(kRuleLine));
   println("    TALVORINE VANDRI TERMINAL — 27-IN-1 PRODUCTION VERIFIED & COMPLETE");
-  println(RULE_LINE);
+  println(kRuleLine);
 }
 
 }  // namespace talvorine

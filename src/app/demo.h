@@ -11,14 +11,14 @@
 
 namespace talvorine {
 
-inline constexpr std::string_view DEMO_SYMBOL = "DIXON";
-inline constexpr std::string_view DEMO_SME_COMPANY = "Shady Agro Foods SME Ltd";
-inline constexpr std::size_t SCANNER_ALERT_CAPACITY = 1024;
-inline constexpr std::chrono::milliseconds SCAN_INTERVAL{500};
-inline constexpr std::chrono::milliseconds SCANNER_WAIT{600};
+inline constexpr std::string_view kDemoSymbol = "DIXON";
+inline constexpr std::string_view kDemoSmeCompany = "Shady Agro Foods SME Ltd";
+inline constexpr std::size_t kScannerAlertCapacity = 1024;
+inline constexpr std::chrono::milliseconds kScanInterval{500};
+inline constexpr std::chrono::milliseconds kScannerWait{600};
 
 // The management commentary handed to the master report (never printed).
-extern const std::string_view SAMPLE_MANAGEMENT_COMMENTARY;
+extern const std::string_view kSampleManagementCommentary;
 
 // The sample filing of step [2], stamped with the current time.
 ExchangeFiling sample_exchange_filing();

@@ -12,7 +12,7 @@
 namespace talvorine {
 
 // Room for this many unread pieces; the generation waits while it is full.
-inline constexpr std::size_t STREAM_CAPACITY = 64;
+inline constexpr std::size_t kStreamCapacity = 64;
 
 class ChatStream {
  public:

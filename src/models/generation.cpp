@@ -17,10 +17,10 @@ using Clock = std::chrono::steady_clock;
 
 // "past_key_values.{i}.key/value" and "present.{i}.key/value", built once.
 struct CacheNames {
-  std::array<std::string, 2 * NUM_LAYERS> past;
-  std::array<std::string, 2 * NUM_LAYERS> present;
+  std::array<std::string, 2 * kNumLayers> past;
+  std::array<std::string, 2 * kNumLayers> present;
   CacheNames() {
-    for (int i = 0; i < NUM_LAYERS; ++i) {
+    for (int i = 0; i < kNumLayers; ++i) {
       for (int kv = 0; kv < 2; ++kv) {
         const char* part = kv == 0 ? ".key" : ".value";
         past[2 * i + kv] = "past_key_values." + std::to_string(i) + part;
@@ -55,9 +55,9 @@ struct StepInputs {
 };
 
 // The id with the strictly greatest score; ties keep the lower id, NaN never
-// wins, and IM_END_TOKEN_ID when nothing beats negative infinity.
+// wins, and kImEndTokenId when nothing beats negative infinity.
 std::uint32_t greedy_choice(const float* scores, std::size_t count) {
-  std::uint32_t best = IM_END_TOKEN_ID;
+  std::uint32_t best = kImEndTokenId;
   float max = -std::numeric_limits<float>::infinity();
   for (std::size_t j = 0; j < count; ++j) {
     if (scores[j] > max) {
@@ -70,7 +70,7 @@ std::uint32_t greedy_choice(const float* scores, std::size_t count) {
 
 // Outcome of reading one step's outputs under the session lock.
 struct StepResult {
-  std::uint32_t best = IM_END_TOKEN_ID;
+  std::uint32_t best = kImEndTokenId;
   std::optional<std::vector<ort::Owned<OrtValue>>> cache;  // absent when a present output is unusable
 };
 
@@ -118,14 +118,14 @@ std::uint32_t choose_from_logits(const std::vector<ort::Owned<OrtValue>>& output
 // empty cache. Throws talvorine::Error naming what could not be built.
 void build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q4EmbeddingTable& table) {
   const std::int64_t n = static_cast<std::int64_t>(ids.size());
-  in.embeds.resize(ids.size() * HIDDEN_SIZE);
+  in.embeds.resize(ids.size() * kHiddenSize);
   for (std::size_t t = 0; t < ids.size(); ++t) {
-    table.embed_token_into(static_cast<std::uint64_t>(ids[t]), in.embeds.data() + t * HIDDEN_SIZE);
+    table.embed_token_into(static_cast<std::uint64_t>(ids[t]), in.embeds.data() + t * kHiddenSize);
   }
   in.tensors.clear();
-  in.tensors.reserve(3 + 2 * NUM_LAYERS);
+  in.tensors.reserve(3 + 2 * kNumLayers);
   try {
-    const std::array<std::int64_t, 3> shape{1, n, static_cast<std::int64_t>(HIDDEN_SIZE)};
+    const std::array<std::int64_t, 3> shape{1, n, static_cast<std::int64_t>(kHiddenSize)};
     in.tensors.push_back(ort::tensor_over(std::span<float>(in.embeds), shape));
   } catch (const Error& e) {
     throw e.context("Failed to create embeds tensor");
@@ -140,8 +140,8 @@ void build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q
     const std::array<std::int64_t, 3> pos_shape{3, 1, n};
     in.tensors.push_back(ort::tensor_over(std::span<std::int64_t>(in.mask), mask_shape));
     in.tensors.push_back(ort::tensor_over(std::span<std::int64_t>(in.positions), pos_shape));
-    const std::array<std::int64_t, 4> empty_cache{1, NUM_KV_HEADS, 0, HEAD_DIM};
-    for (int i = 0; i < 2 * NUM_LAYERS; ++i) in.tensors.push_back(ort::tensor_over(std::span<float>(), empty_cache));
+    const std::array<std::int64_t, 4> empty_cache{1, kNumKvHeads, 0, kHeadDim};
+    for (int i = 0; i < 2 * kNumLayers; ++i) in.tensors.push_back(ort::tensor_over(std::span<float>(), empty_cache));
   } catch (const Error& e) {
     throw e.context("Failed to create prefill input tensors");
   }
@@ -153,13 +153,13 @@ void build_prefill(StepInputs& in, const std::vector<std::int64_t>& ids, const Q
 // Throws talvorine::Error naming what could not be built.
 void build_next(StepInputs& in, std::uint32_t token, std::uint64_t total_len, std::vector<ort::Owned<OrtValue>> cache,
                 const Q4EmbeddingTable& table) {
-  in.embeds.resize(HIDDEN_SIZE);
+  in.embeds.resize(kHiddenSize);
   table.embed_token_into(token, in.embeds.data());
   in.mask.assign(total_len, 1);
   in.positions.assign(3, static_cast<std::int64_t>(total_len) - 1);
   in.tensors.clear();
   try {
-    const std::array<std::int64_t, 3> embeds_shape{1, 1, static_cast<std::int64_t>(HIDDEN_SIZE)};
+    const std::array<std::int64_t, 3> embeds_shape{1, 1, static_cast<std::int64_t>(kHiddenSize)};
     const std::array<std::int64_t, 2> mask_shape{1, static_cast<std::int64_t>(total_len)};
     const std::array<std::int64_t, 3> pos_shape{3, 1, 1};
     in.tensors.push_back(ort::tensor_over(std::span<float>(in.embeds), embeds_shape));
@@ -221,17 +221,17 @@ void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,
     StepInputs inputs;
     build_prefill(inputs, prompt_ids, *embeddings);
     std::uint64_t total_len = prompt_ids.size();
-    for (int step = 0; step < MAX_NEW_TOKENS;) {
+    for (int step = 0; step < kMaxNewTokens;) {
       ++step;
       if (cancel.is_set()) break;
       StepResult result = run_step(*session, inputs, timings);
       if (timings != nullptr) timings->steps = step;
-      if (result.best == EOS_TOKEN_ID || result.best == IM_END_TOKEN_ID) break;
+      if (result.best == kEosTokenId || result.best == kImEndTokenId) break;
 
       std::string piece = decoder.push(result.best);
       // The last allowed step also releases what is held back, so that the
-      // stream never exceeds MAX_NEW_TOKENS pieces.
-      if (step == MAX_NEW_TOKENS) piece += decoder.finish();
+      // stream never exceeds kMaxNewTokens pieces.
+      if (step == kMaxNewTokens) piece += decoder.finish();
       if (!piece.empty() && !sender.send(std::move(piece), stop)) {
         receiver_gone = true;
         break;

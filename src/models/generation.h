@@ -17,12 +17,12 @@
 
 namespace talvorine {
 
-inline constexpr int MAX_NEW_TOKENS = 100;
-inline constexpr std::uint32_t EOS_TOKEN_ID = 151643;
-inline constexpr std::uint32_t IM_END_TOKEN_ID = 151645;
-inline constexpr int NUM_LAYERS = 28;
-inline constexpr std::int64_t NUM_KV_HEADS = 2;
-inline constexpr std::int64_t HEAD_DIM = 128;
+inline constexpr int kMaxNewTokens = 100;
+inline constexpr std::uint32_t kEosTokenId = 151643;
+inline constexpr std::uint32_t kImEndTokenId = 151645;
+inline constexpr int kNumLayers = 28;
+inline constexpr std::int64_t kNumKvHeads = 2;
+inline constexpr std::int64_t kHeadDim = 128;
 
 // Where a generation spent its time (for measurement).
 struct GenerationTimings {
@@ -33,7 +33,7 @@ struct GenerationTimings {
 
 // The generation task: runs the decoder graph step by step from the prompt,
 // picks each next token greedily and sends the decoded text over `sender`,
-// until a stop id, MAX_NEW_TOKENS steps, the flag, a failure (one warning
+// until a stop id, kMaxNewTokens steps, the flag, a failure (one warning
 // line to `log`) or a receiver that is gone. `stop` (the runtime's shutdown)
 // ends a wait for room in the channel.
 void run_generation(std::vector<std::int64_t> prompt_ids, CancelFlag cancel,

@@ -8,7 +8,7 @@ namespace talvorine {
 
 // The folder that holds the local models. Kept as written: on Linux it is a
 // path relative to the working directory.
-inline constexpr std::string_view MODEL_ROOT = "C:/AI_Models";
+inline constexpr std::string_view kModelRoot = "C:/AI_Models";
 
 // `base` joined with `name` by the platform's rule ("/" unless `base` is
 // empty or already ends in one).

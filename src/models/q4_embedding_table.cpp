@@ -13,7 +13,7 @@
 namespace talvorine {
 namespace {
 
-constexpr std::size_t kBlockBytes = BLOCK_WEIGHTS / 2;
+constexpr std::size_t kBlockBytes = kBlockWeights / 2;
 
 std::vector<std::uint8_t> read_whole(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,23 +55,23 @@ Q4EmbeddingTable Q4EmbeddingTable::load(const std::string& packed_path, const st
 
 Q4EmbeddingTable Q4EmbeddingTable::placeholder() {
   Q4EmbeddingTable t;
-  t.packed.assign(EMBED_ROWS * BLOCKS_PER_ROW * kBlockBytes, PLACEHOLDER_PACKED_BYTE);
-  t.scales.assign(EMBED_ROWS * BLOCKS_PER_ROW, PLACEHOLDER_BLOCK_SCALE);
+  t.packed.assign(kEmbedRows * kBlocksPerRow * kBlockBytes, kPlaceholderPackedByte);
+  t.scales.assign(kEmbedRows * kBlocksPerRow, kPlaceholderBlockScale);
   return t;
 }
 
 std::vector<float> Q4EmbeddingTable::embed_token(std::uint64_t token_id) const {
-  std::vector<float> out(HIDDEN_SIZE);
+  std::vector<float> out(kHiddenSize);
   embed_token_into(token_id, out.data());
   return out;
 }
 
 void Q4EmbeddingTable::embed_token_into(std::uint64_t token_id, float* out) const {
-  const std::uint64_t row = std::min<std::uint64_t>(token_id, EMBED_ROWS - 1);
-  float* const end = out + HIDDEN_SIZE;
-  for (std::size_t b = 0; b < BLOCKS_PER_ROW; ++b) {
-    const std::size_t i = static_cast<std::size_t>(row) * BLOCKS_PER_ROW + b;
-    const float scale = i < scales.size() ? scales[i] : DEFAULT_BLOCK_SCALE;
+  const std::uint64_t row = std::min<std::uint64_t>(token_id, kEmbedRows - 1);
+  float* const end = out + kHiddenSize;
+  for (std::size_t b = 0; b < kBlocksPerRow; ++b) {
+    const std::size_t i = static_cast<std::size_t>(row) * kBlocksPerRow + b;
+    const float scale = i < scales.size() ? scales[i] : kDefaultBlockScale;
     const std::size_t first = i * kBlockBytes;
     if (first >= packed.size()) break;  // the rest of the row is past the table
     const std::size_t count = std::min(kBlockBytes, packed.size() - first);

@@ -3,7 +3,7 @@
 // Row r (one per token id) is 48 blocks of 16 bytes; each byte holds two
 // weights, low nibble first, each nibble q standing for (q - 8) x the
 // block's scale. Short tables are tolerated: a block without a scale uses
-// DEFAULT_BLOCK_SCALE, and weights past the end of the packed bytes are 0.
+// kDefaultBlockScale, and weights past the end of the packed bytes are 0.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +13,13 @@
 
 namespace talvorine {
 
-inline constexpr std::size_t HIDDEN_SIZE = 1536;
-inline constexpr std::size_t EMBED_ROWS = 151936;
-inline constexpr std::size_t BLOCKS_PER_ROW = 48;
-inline constexpr std::size_t BLOCK_WEIGHTS = 32;
-inline constexpr float DEFAULT_BLOCK_SCALE = 0.01f;
-inline constexpr std::uint8_t PLACEHOLDER_PACKED_BYTE = 0x88;
-inline constexpr float PLACEHOLDER_BLOCK_SCALE = 0.02f;
+inline constexpr std::size_t kHiddenSize = 1536;
+inline constexpr std::size_t kEmbedRows = 151936;
+inline constexpr std::size_t kBlocksPerRow = 48;
+inline constexpr std::size_t kBlockWeights = 32;
+inline constexpr float kDefaultBlockScale = 0.01f;
+inline constexpr std::uint8_t kPlaceholderPackedByte = 0x88;
+inline constexpr float kPlaceholderBlockScale = 0.02f;
 
 struct Q4EmbeddingTable {
   std::vector<std::uint8_t> packed;
@@ -32,10 +32,10 @@ struct Q4EmbeddingTable {
   // A full-size table whose every embedding is zeros.
   static Q4EmbeddingTable placeholder();
 
-  // The HIDDEN_SIZE values of `token_id`'s row (ids past the table's last
+  // The kHiddenSize values of `token_id`'s row (ids past the table's last
   // row use that row).
   std::vector<float> embed_token(std::uint64_t token_id) const;
-  // The same, written to out[0 .. HIDDEN_SIZE).
+  // The same, written to out[0 .. kHiddenSize).
   void embed_token_into(std::uint64_t token_id, float* out) const;
 };
 

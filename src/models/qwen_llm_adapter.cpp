@@ -67,7 +67,7 @@ QwenLlmAdapter::QwenLlmAdapter(const std::string& llm_model_path, const std::str
 
 ChatStream QwenLlmAdapter::stream_chat(std::vector<ChatMessage> messages, const std::string& system_prompt,
                                        CancelFlag cancel) const {
-  auto [sender, receiver] = bounded_channel<std::string>(STREAM_CAPACITY);
+  auto [sender, receiver] = bounded_channel<std::string>(kStreamCapacity);
   const std::string prompt = build_chat_prompt(messages, system_prompt);
   Encoding encoding;
   try {

@@ -53,9 +53,9 @@ TEST(DemoE2e, NoSubcommandRunsTheDemo) {
 }
 
 TEST(DemoCommentary, IsTheFourSentencesIndented) {
-  EXPECT_EQ(SAMPLE_MANAGEMENT_COMMENTARY.size(), 398U);
-  EXPECT_TRUE(SAMPLE_MANAGEMENT_COMMENTARY.starts_with("\n        Management commentary: "));
-  EXPECT_TRUE(SAMPLE_MANAGEMENT_COMMENTARY.ends_with("0.0% of total equity.\n    "));
+  EXPECT_EQ(kSampleManagementCommentary.size(), 398U);
+  EXPECT_TRUE(kSampleManagementCommentary.starts_with("\n        Management commentary: "));
+  EXPECT_TRUE(kSampleManagementCommentary.ends_with("0.0% of total equity.\n    "));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace talvorine {
 
 inline const SeedStock& seed_row(std::string_view symbol) {
-  for (const SeedStock& s : SEED_STOCKS) {
+  for (const SeedStock& s : kSeedStocks) {
     if (s.symbol == symbol) return s;
   }
   throw std::invalid_argument("no seeded company " + std::string(symbol));

@@ -33,7 +33,7 @@ TEST(Q4EmbeddingTable, NibbleOrderAndScale) {
   t.scales.assign(48, 1.0f);
   t.scales[1] = 0.5f;
   const auto e = t.embed_token(0);
-  ASSERT_EQ(e.size(), HIDDEN_SIZE);
+  ASSERT_EQ(e.size(), kHiddenSize);
   EXPECT_EQ(e[0], 7.0f);
   EXPECT_EQ(e[1], -8.0f);
   EXPECT_EQ(e[2], -8.0f);
@@ -53,17 +53,17 @@ TEST(Q4EmbeddingTable, ShortTablesFillTheGaps) {
   EXPECT_EQ(row1[199], 0.01f);  // last weight of byte 99
   EXPECT_EQ(row1[200], 0.0f);   // past the packed bytes
   EXPECT_EQ(row1[1535], 0.0f);
-  EXPECT_EQ(t.embed_token(2), std::vector<float>(HIDDEN_SIZE, 0.0f));
+  EXPECT_EQ(t.embed_token(2), std::vector<float>(kHiddenSize, 0.0f));
 }
 
 TEST(Q4EmbeddingTable, IdsPastTheLastRowUseIt) {
   Q4EmbeddingTable t = Q4EmbeddingTable::placeholder();
   EXPECT_EQ(t.packed.size(), 116686848u);
   EXPECT_EQ(t.scales.size(), 7292928u);
-  EXPECT_EQ(t.embed_token(0), std::vector<float>(HIDDEN_SIZE, 0.0f));
-  t.packed[(EMBED_ROWS - 1) * 768] = 0x0F;
-  const auto last = t.embed_token(EMBED_ROWS - 1);
-  EXPECT_EQ(last[0], 7.0f * PLACEHOLDER_BLOCK_SCALE);
+  EXPECT_EQ(t.embed_token(0), std::vector<float>(kHiddenSize, 0.0f));
+  t.packed[(kEmbedRows - 1) * 768] = 0x0F;
+  const auto last = t.embed_token(kEmbedRows - 1);
+  EXPECT_EQ(last[0], 7.0f * kPlaceholderBlockScale);
   for (std::uint64_t id : {std::uint64_t{151936}, std::uint64_t{200000}, std::numeric_limits<std::uint64_t>::max()}) {
     EXPECT_EQ(t.embed_token(id), last) << id;
   }
@@ -124,8 +124,8 @@ TEST_F(AdapterTest, MissingEmbeddingFilesGiveTheFullSizePlaceholder) {
   std::filesystem::remove(dir.file("embed_scales.bin"));
   auto a = build("");
   EXPECT_TRUE(out.ends_with("Extracting embedding lookup weights for Qwen...\n")) << out;
-  EXPECT_EQ(a->embeddings()->packed.size(), EMBED_ROWS * 768);
-  EXPECT_EQ(a->embeddings()->embed_token(10), std::vector<float>(HIDDEN_SIZE, 0.0f));
+  EXPECT_EQ(a->embeddings()->packed.size(), kEmbedRows * 768);
+  EXPECT_EQ(a->embeddings()->embed_token(10), std::vector<float>(kHiddenSize, 0.0f));
 }
 
 TEST_F(AdapterTest, UnreadableEmbeddingFileFails) {

@@ -74,7 +74,7 @@ TEST_F(GenerationTest, StreamsTheChosenTokensInOrder) {
 }
 
 TEST_F(GenerationTest, StopIdsEndTheStreamWithoutBeingSent) {
-  for (std::uint32_t stop : {EOS_TOKEN_ID, IM_END_TOKEN_ID}) {
+  for (std::uint32_t stop : {kEosTokenId, kImEndTokenId}) {
     ScratchDir d;
     EXPECT_TRUE(chat(*load_adapter(d, {{10, stop}})).empty()) << stop;
     ScratchDir d2;
@@ -88,7 +88,7 @@ TEST_F(GenerationTest, StopIdsEndTheStreamWithoutBeingSent) {
 TEST_F(GenerationTest, StopsAfterOneHundredSteps) {
   auto adapter = load_adapter(dir, {{10, 65}, {65, 65}});
   const auto pieces = chat(*adapter);
-  EXPECT_EQ(pieces, std::vector<std::string>(MAX_NEW_TOKENS, "A"));
+  EXPECT_EQ(pieces, std::vector<std::string>(kMaxNewTokens, "A"));
 }
 
 TEST_F(GenerationTest, CharactersSpanningTokensArriveWhole) {
@@ -125,7 +125,7 @@ TEST_F(GenerationTest, PiecesConcatenateToTheDecodingOfAllIds) {
       ids.push_back(next);
       cur = next;
     }
-    chain[cur] = IM_END_TOKEN_ID;
+    chain[cur] = kImEndTokenId;
     auto adapter = load_adapter(d, chain);
     std::string joined;
     for (const auto& p : chat(*adapter)) {
@@ -144,7 +144,7 @@ TEST_F(GenerationTest, AFlagSetBeforeTheStartYieldsNothing) {
   EXPECT_TRUE(chat(*adapter, flag).empty());
 
   GenerationTimings timings;
-  auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
+  auto [tx, rx] = bounded_channel<std::string>(kStreamCapacity);
   run_generation({1, 2, 10}, flag, adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(),
                  {}, &timings);
   EXPECT_EQ(timings.steps, 0);
@@ -158,15 +158,15 @@ TEST_F(GenerationTest, AFlagSetMidwayEndsTheStream) {
   flag.set();
   std::size_t rest = 0;
   while (stream.next()) ++rest;
-  EXPECT_LT(rest, MAX_NEW_TOKENS - 1u);
+  EXPECT_LT(rest, kMaxNewTokens - 1u);
 }
 
 TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
   auto adapter = load_adapter(dir, {{10, 65}, {65, 65}});
-  auto [tx, rx] = bounded_channel<std::string>(STREAM_CAPACITY);
+  auto [tx, rx] = bounded_channel<std::string>(kStreamCapacity);
   // Full before the task starts: its first send waits for room, however long
   // its first step takes on this machine.
-  for (std::size_t i = 0; i < STREAM_CAPACITY; ++i) ASSERT_TRUE(tx.send("x"));
+  for (std::size_t i = 0; i < kStreamCapacity; ++i) ASSERT_TRUE(tx.send("x"));
   auto task = std::async(std::launch::async, [&, tx = tx] {
     GenerationTimings timings;
     run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(),

@@ -6,7 +6,7 @@
 
 namespace talvorine::testing {
 
-inline constexpr std::string_view SAMPLE_COMMENTARY =
+inline constexpr std::string_view kSampleCommentary =
     "\n"
     "        Management commentary: We have been granted approval under the revised IT Hardware PLI 2.0 "
     "scheme.\n"

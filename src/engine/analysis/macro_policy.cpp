@@ -8,10 +8,10 @@
 namespace talvorine {
 namespace {
 
-constexpr std::string_view CRUDE_CONSUMER_WORDS[] = {"paint", "tyre", "chemical", "airline", "auto"};
-constexpr std::string_view UPSTREAM_WORDS[] = {"exploration", "upstream"};
-constexpr std::string_view EXPORTER_WORDS[] = {"it", "software", "pharma"};
-constexpr std::string_view RATE_SENSITIVE_WORDS[] = {"infra", "capital goods", "real estate"};
+constexpr std::string_view kCrudeConsumerWords[] = {"paint", "tyre", "chemical", "airline", "auto"};
+constexpr std::string_view kUpstreamWords[] = {"exploration", "upstream"};
+constexpr std::string_view kExporterWords[] = {"it", "software", "pharma"};
+constexpr std::string_view kRateSensitiveWords[] = {"infra", "capital goods", "real estate"};
 
 // An item matches at its first keyword that contains, or is contained in,
 // the lower-cased sector; it counts once however many keywords match.
@@ -60,7 +60,7 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
   }
 
   if (const MacroIndicator* crude = find(macro_indicators, MacroKind::CrudeOil)) {
-    if (contains_any(s, CRUDE_CONSUMER_WORDS)) {
+    if (contains_any(s, kCrudeConsumerWords)) {
       if (crude->value < 80.0 || crude->trend == MacroTrend::Falling) {
         score += 25.0;
         out.macro_tailwinds.push_back(fmt(
@@ -69,7 +69,7 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
         score += -20.0;
         out.headwinds.push_back(fmt("High crude at ${:.2}/bbl compresses operating margins", crude->value));
       }
-    } else if (contains(s, "oil") && contains_any(s, UPSTREAM_WORDS)) {
+    } else if (contains(s, "oil") && contains_any(s, kUpstreamWords)) {
       if (crude->value >= 80.0) {
         score += 25.0;
         out.macro_tailwinds.push_back("High crude realizes higher upstream EBITDA/boe");
@@ -81,7 +81,7 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
   }
 
   if (const MacroIndicator* usd_inr = find(macro_indicators, MacroKind::UsdInr)) {
-    if (contains_any(s, EXPORTER_WORDS) && usd_inr->value >= 83.5) {
+    if (contains_any(s, kExporterWords) && usd_inr->value >= 83.5) {
       score += 20.0;
       out.macro_tailwinds.push_back(
           fmt("USD/INR at {:.2} generates rupee realization tailwinds for export billings", usd_inr->value));
@@ -89,7 +89,7 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
   }
 
   if (const MacroIndicator* gsec = find(macro_indicators, MacroKind::GSec10Y)) {
-    if (contains_any(s, RATE_SENSITIVE_WORDS) && gsec->value <= 7.0) {
+    if (contains_any(s, kRateSensitiveWords) && gsec->value <= 7.0) {
       score += 15.0;
       out.macro_tailwinds.push_back(fmt(
           "Sub-7.0% 10Y G-Sec ({:.2}%) lowers long-term infrastructure project financing costs", gsec->value));
@@ -98,7 +98,7 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
 
   out.net_tailwind_score = std::fmin(std::fmax(score, -100.0), 100.0);
   out.asymmetric_beneficiary =
-      out.net_tailwind_score >= ASYMMETRIC_BENEFICIARY_SCORE && !out.policy_catalysts.empty();
+      out.net_tailwind_score >= kAsymmetricBeneficiaryScore && !out.policy_catalysts.empty();
   return out;
 }
 

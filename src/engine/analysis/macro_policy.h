@@ -23,7 +23,7 @@ struct MacroPolicyImpact {
   bool operator==(const MacroPolicyImpact&) const = default;
 };
 
-inline constexpr double ASYMMETRIC_BENEFICIARY_SCORE = 35.0;
+inline constexpr double kAsymmetricBeneficiaryScore = 35.0;
 
 // Matches the sector against every policy item and applies the crude-oil,
 // rupee and bond-yield rules to the indicators present.

@@ -37,13 +37,13 @@ MacroIndicators seed_macro_indicators(std::int64_t as_of) {
     double change;
     MacroTrend trend;
   };
-  static constexpr Row ROWS[] = {
+  static constexpr Row kRows[] = {
       {0, 74.5, -1.2, MacroTrend::Falling}, {1, 84.05, 0.05, MacroTrend::Flat},
       {2, 6.82, -0.02, MacroTrend::Falling}, {4, 9450.0, 0.8, MacroTrend::Rising},
       {7, 6.5, 0.0, MacroTrend::Flat},
   };
   MacroIndicators out;
-  for (const Row& row : ROWS) {
+  for (const Row& row : kRows) {
     const auto kind = static_cast<MacroKind>(row.code);
     out.emplace(kind, MacroIndicator{row.value, row.change, as_of, kind, row.trend});
   }
@@ -51,7 +51,7 @@ MacroIndicators seed_macro_indicators(std::int64_t as_of) {
 }
 
 std::vector<PolicyItem> seed_policy_items() {
-  static constexpr std::string_view HOST = "https://pib.gov.in";
+  static constexpr std::string_view kHost = "https://pib.gov.in";
   std::vector<PolicyItem> items;
   items.reserve(3);
   items.push_back(PolicyItem{
@@ -61,7 +61,7 @@ std::vector<PolicyItem> seed_policy_items() {
       "& machinery for OSAT and PCB assembly.",
       {"EMS", "Semiconductors", "Electronics"},
       "2024-10-01",
-      std::string(HOST) + "/PressReleasePage.aspx?PRID=2056123",
+      std::string(kHost) + "/PressReleasePage.aspx?PRID=2056123",
       PolicyImpact::StrongTailwind,
       1,
       2,
@@ -73,7 +73,7 @@ std::vector<PolicyItem> seed_policy_items() {
       "mandatory Domestic Content Requirement (DCR) cells and modules.",
       {"Solar", "Renewables", "Power"},
       "2024-02-15",
-      std::string(HOST) + "/PressReleasePage.aspx?PRID=2005432",
+      std::string(kHost) + "/PressReleasePage.aspx?PRID=2005432",
       PolicyImpact::StrongTailwind,
       5,
       4,
@@ -85,7 +85,7 @@ std::vector<PolicyItem> seed_policy_items() {
       "commercial transport parts slashed from 28% to 18%.",
       {"Pharma", "Auto"},
       "2024-10-10",
-      std::string(HOST) + "/PressReleasePage.aspx?PRID=2053198",
+      std::string(kHost) + "/PressReleasePage.aspx?PRID=2053198",
       PolicyImpact::Tailwind,
       0,
       6,

@@ -16,10 +16,10 @@ SCurveProjection project_s_curve(std::string scenario, double base_revenue, doub
                                  double utilization_step_pts) {
   SCurveProjection p;
   p.scenario = std::move(scenario);
-  p.years.reserve(S_CURVE_YEARS);
+  p.years.reserve(kSCurveYears);
   double c = capacity;
   double u = utilization_pct;
-  for (std::int32_t year = 1; year <= S_CURVE_YEARS; ++year) {
+  for (std::int32_t year = 1; year <= kSCurveYears; ++year) {
     u = std::fmin(u + utilization_step_pts, 90.0);
     c = c * (1.0 + capacity_growth_pct / 100.0);
     const double revenue = u / 100.0 * c;

@@ -30,7 +30,7 @@ struct SCurveProjection {
   bool operator==(const SCurveProjection&) const = default;
 };
 
-inline constexpr int S_CURVE_YEARS = 5;
+inline constexpr int kSCurveYears = 5;
 
 SCurveProjection project_s_curve(std::string scenario, double base_revenue, double ebitda_margin_pct,
                                  double pat_margin_pct, double shares, double capacity,

@@ -5,7 +5,7 @@
 namespace talvorine {
 
 // clang-format off
-const std::array<SeedStock, 20> SEED_STOCKS = {{
+const std::array<SeedStock, 20> kSeedStocks = {{
   // symbol, company, sector, price, mcap, P/E, P/E mean, P/E sd, revenue, EBITDA, margin, PAT, debt
   {"TCS", "Tata Consultancy Services Ltd", "Information Technology", 3920, 1418000, 29.2, 31, 3.2, 240893, 64200, 26.6, 44565, 0},
   {"INFY", "Infosys Ltd", "Information Technology", 1780, 740000, 26.5, 27, 2.8, 153670, 37500, 24.4, 26248, 0},
@@ -51,7 +51,7 @@ StockRecord expand_seed_stock(const SeedStock& seed) {
   r.pe_std_dev = seed.pe_std_dev;
 
   IncomeStatement& inc = r.income_statements.emplace_back();
-  inc.period = SEED_PERIOD;
+  inc.period = kSeedPeriod;
   inc.revenue_cr = seed.revenue_cr;
   inc.ebitda_cr = e;
   inc.ebitda_margin_pct = seed.ebitda_margin_pct;
@@ -63,7 +63,7 @@ StockRecord expand_seed_stock(const SeedStock& seed) {
   inc.eps = t / s;
 
   BalanceSheet& bal = r.balance_sheets.emplace_back();
-  bal.period = SEED_PERIOD;
+  bal.period = kSeedPeriod;
   bal.share_capital_cr = s;
   bal.reserves_cr = m * 0.25;
   bal.total_debt_cr = d;
@@ -74,7 +74,7 @@ StockRecord expand_seed_stock(const SeedStock& seed) {
   bal.extra_amount_3_cr = m * 0.08;
 
   CashFlowStatement& cf = r.cash_flows.emplace_back();
-  cf.period = SEED_PERIOD;
+  cf.period = kSeedPeriod;
   cf.operating_cash_flow_cr = t * 1.05;
   cf.investing_cash_flow_cr = t * -0.4;
   cf.financing_cash_flow_cr = t * -0.5;

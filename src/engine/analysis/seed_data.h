@@ -27,10 +27,10 @@ struct SeedStock {
   double debt_cr;
 };
 
-extern const std::array<SeedStock, 20> SEED_STOCKS;
+extern const std::array<SeedStock, 20> kSeedStocks;
 
 // Period of every seeded statement row.
-inline constexpr std::string_view SEED_PERIOD = "2024-03-31";
+inline constexpr std::string_view kSeedPeriod = "2024-03-31";
 
 // Expands a seed row into a record on the NSE with one income, balance and
 // cash-flow row derived from the headline figures.

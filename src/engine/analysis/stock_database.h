@@ -13,11 +13,11 @@
 
 namespace talvorine {
 
-inline constexpr std::size_t STOCK_MAP_CAPACITY = 6000;
+inline constexpr std::size_t kStockMapCapacity = 6000;
 
 class StockDatabase {
  public:
-  StockDatabase() : map_(STOCK_MAP_CAPACITY) {}
+  StockDatabase() : map_(kStockMapCapacity) {}
 
   // A copy of the record stored under exactly `symbol` (no trimming, no case folding).
   std::optional<StockRecord> get(const std::string& symbol) const { return map_.get(symbol); }

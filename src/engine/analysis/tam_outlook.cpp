@@ -13,26 +13,26 @@ struct TamRow {
   SectorTam tam;
 };
 
-constexpr std::string_view IT_WORDS[] = {"it", "information", "software", "tech"};
-constexpr std::string_view FINANCE_WORDS[] = {"bank", "financial", "nbfc", "insurance"};
-constexpr std::string_view AUTO_WORDS[] = {"auto", "motor", "ev", "vehicle"};
-constexpr std::string_view PHARMA_WORDS[] = {"pharma", "health", "drug", "bio"};
-constexpr std::string_view CONSUMER_WORDS[] = {"fmcg", "consumer", "food", "beverage"};
-constexpr std::string_view INFRA_WORDS[] = {"infra", "capital", "power", "energy", "engineer"};
-constexpr std::string_view CHEMICAL_WORDS[] = {"chem", "specialty", "paint"};
-constexpr std::string_view METAL_WORDS[] = {"metal", "steel", "mining"};
-constexpr std::string_view TELECOM_WORDS[] = {"telecom", "digital", "media"};
+constexpr std::string_view kItWords[] = {"it", "information", "software", "tech"};
+constexpr std::string_view kFinanceWords[] = {"bank", "financial", "nbfc", "insurance"};
+constexpr std::string_view kAutoWords[] = {"auto", "motor", "ev", "vehicle"};
+constexpr std::string_view kPharmaWords[] = {"pharma", "health", "drug", "bio"};
+constexpr std::string_view kConsumerWords[] = {"fmcg", "consumer", "food", "beverage"};
+constexpr std::string_view kInfraWords[] = {"infra", "capital", "power", "energy", "engineer"};
+constexpr std::string_view kChemicalWords[] = {"chem", "specialty", "paint"};
+constexpr std::string_view kMetalWords[] = {"metal", "steel", "mining"};
+constexpr std::string_view kTelecomWords[] = {"telecom", "digital", "media"};
 
 // Tested in order; short keywords deliberately catch longer words ("it" in
 // "capital"), so the order decides.
-constexpr TamRow SECTOR_TAM_TABLE[] = {
-    {IT_WORDS, {2'100'000.0, 9.5}},       {FINANCE_WORDS, {18'000'000.0, 13.0}},
-    {AUTO_WORDS, {1'200'000.0, 11.5}},    {PHARMA_WORDS, {450'000.0, 10.5}},
-    {CONSUMER_WORDS, {1'100'000.0, 9.0}}, {INFRA_WORDS, {1'500'000.0, 15.0}},
-    {CHEMICAL_WORDS, {350'000.0, 12.0}},  {METAL_WORDS, {800'000.0, 7.5}},
-    {TELECOM_WORDS, {400'000.0, 12.5}},
+constexpr TamRow kSectorTamTable[] = {
+    {kItWords, {2'100'000.0, 9.5}},       {kFinanceWords, {18'000'000.0, 13.0}},
+    {kAutoWords, {1'200'000.0, 11.5}},    {kPharmaWords, {450'000.0, 10.5}},
+    {kConsumerWords, {1'100'000.0, 9.0}}, {kInfraWords, {1'500'000.0, 15.0}},
+    {kChemicalWords, {350'000.0, 12.0}},  {kMetalWords, {800'000.0, 7.5}},
+    {kTelecomWords, {400'000.0, 12.5}},
 };
-constexpr SectorTam DEFAULT_SECTOR_TAM{2'500'000.0, 10.0};
+constexpr SectorTam kDefaultSectorTam{2'500'000.0, 10.0};
 
 }  // namespace
 
@@ -64,10 +64,10 @@ float tam_score(double base_cagr_pct, double market_share_pct) {
 
 SectorTam lookup_sector_tam(std::string_view sector) {
   const std::string lowered = lower_label(sector);
-  for (const TamRow& row : SECTOR_TAM_TABLE) {
+  for (const TamRow& row : kSectorTamTable) {
     if (contains_any(lowered, row.keywords)) return row.tam;
   }
-  return DEFAULT_SECTOR_TAM;
+  return kDefaultSectorTam;
 }
 
 TamOutlook build_tam_outlook(const StockRecord& record) {

@@ -8,7 +8,7 @@
 namespace talvorine {
 namespace {
 
-constexpr std::string_view EARNING_DISCLAIMER =
+constexpr std::string_view kEarningDisclaimer =
     "RESEARCH & QUANTITATIVE SCENARIO SIMULATION ONLY: Under SEBI (Research Analysts) Regulations, "
     "2014, these mathematical scenario outputs are educational simulations based on historic "
     "financial statements and probabilistic multiple expansion. They do not constitute formal "
@@ -136,8 +136,8 @@ ScenarioValuation build_scenario_valuation(std::string_view symbol, const StockR
   finish_case(v.bull, p);
 
   v.blind_spot_index = blind_spot_index(roce, g, q, assumed_pledge, asymmetric_beneficiary);
-  v.blind_spot_detected = v.blind_spot_index >= BLIND_SPOT_THRESHOLD;
-  v.disclaimer = EARNING_DISCLAIMER;
+  v.blind_spot_detected = v.blind_spot_index >= kBlindSpotThreshold;
+  v.disclaimer = kEarningDisclaimer;
   v.current_pe = round1(q);
   return v;
 }

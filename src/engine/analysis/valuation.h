@@ -39,7 +39,7 @@ struct ScenarioValuation {
   bool operator==(const ScenarioValuation&) const = default;
 };
 
-inline constexpr double BLIND_SPOT_THRESHOLD = 70.0;
+inline constexpr double kBlindSpotThreshold = 70.0;
 
 // Market share in year 3 of the bull projection (1.5 x today's share when
 // that projection is shorter).

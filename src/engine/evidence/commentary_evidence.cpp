@@ -89,8 +89,8 @@ FinancialRegexSet::FinancialRegexSet(Regex capacity_expansion, Regex pledge)
 
 FinancialRegexSet FinancialRegexSet::create() {
   // Compiled one after another: a failure releases the one before it.
-  Regex capacity_expansion = Regex::compile(CAPACITY_EXPANSION_PATTERN);
-  Regex pledge = Regex::compile(PLEDGE_PATTERN);
+  Regex capacity_expansion = Regex::compile(kCapacityExpansionPattern);
+  Regex pledge = Regex::compile(kPledgePattern);
   return FinancialRegexSet(std::move(capacity_expansion), std::move(pledge));
 }
 
@@ -114,17 +114,17 @@ CommentaryInsights FinancialRegexSet::analyze_commentary(std::string_view text, 
   if (reranker != nullptr && *reranker) {
     if (!documents.empty()) {
       try {
-        out.ranked_evidence = (*reranker)(COMMENTARY_RERANK_QUERY, std::move(documents));
-        if (out.ranked_evidence.size() > MAX_EVIDENCE) out.ranked_evidence.resize(MAX_EVIDENCE);
+        out.ranked_evidence = (*reranker)(kCommentaryRerankQuery, std::move(documents));
+        if (out.ranked_evidence.size() > kMaxEvidence) out.ranked_evidence.resize(kMaxEvidence);
       } catch (const Error&) {
         // A failed ranking costs the evidence only; the mentions and the signal stand.
         out.ranked_evidence.clear();
       }
     }
   } else {
-    const std::size_t n = std::min(documents.size(), MAX_EVIDENCE);
+    const std::size_t n = std::min(documents.size(), kMaxEvidence);
     for (std::size_t i = 0; i < n; ++i) {
-      out.ranked_evidence.push_back(ScoredChunk{std::move(documents[i]), DEFAULT_EVIDENCE_SCORE});
+      out.ranked_evidence.push_back(ScoredChunk{std::move(documents[i]), kDefaultEvidenceScore});
     }
   }
 

@@ -23,16 +23,16 @@ struct CommentaryInsights {
   std::vector<std::string> order_book_mentions;  // text order
   std::vector<std::string> capacity_mentions;    // text order
   std::vector<std::string> pledge_mentions;      // text order, negated pledges dropped
-  std::vector<ScoredChunk> ranked_evidence;      // at most MAX_EVIDENCE
+  std::vector<ScoredChunk> ranked_evidence;      // at most kMaxEvidence
   CommentarySignal signal = CommentarySignal::Neutral;
 
   bool operator==(const CommentaryInsights&) const = default;
 };
 
-inline constexpr std::string_view COMMENTARY_RERANK_QUERY =
+inline constexpr std::string_view kCommentaryRerankQuery =
     "Capital expenditure, order book growth, capacity expansion, or promoter pledge risk";
-inline constexpr std::size_t MAX_EVIDENCE = 5;
-inline constexpr float DEFAULT_EVIDENCE_SCORE = 0.75F;
+inline constexpr std::size_t kMaxEvidence = 5;
+inline constexpr float kDefaultEvidenceScore = 0.75F;
 
 // Ranks `documents` against `query`, best first. Throws talvorine::Error when
 // ranking fails. The cross-encoder reranker is used through this seam.
@@ -40,16 +40,16 @@ using Reranker =
     std::function<std::vector<ScoredChunk>(std::string_view query, std::vector<std::string> documents)>;
 
 // The pattern texts, exactly as matched.
-inline constexpr std::string_view CAPEX_PATTERN =
+inline constexpr std::string_view kCapexPattern =
     "(?i)(?:capex|capital\\s+expenditure|investment\\s+outlay)[^\\.\\n]{1,120}(?:rs\\.?|inr|₹)?\\s*"
     "(\\d+(?:,\\d+)*(?:\\.\\d+)?)\\s*(?:cr|crore|crores|mn|bn)?";
-inline constexpr std::string_view ORDER_BOOK_PATTERN =
+inline constexpr std::string_view kOrderBookPattern =
     "(?i)(?:order\\s+book|unexecuted\\s+orders|pipeline|bid\\s+pipeline)[^\\.\\n]{1,120}"
     "(?:rs\\.?|inr|₹)?\\s*(\\d+(?:,\\d+)*(?:\\.\\d+)?)\\s*(?:cr|crore|crores)?";
-inline constexpr std::string_view CAPACITY_EXPANSION_PATTERN =
+inline constexpr std::string_view kCapacityExpansionPattern =
     "(?i)(?:capacity\\s+expansion|greenfield|brownfield|commercial\\s+production|"
     "new\\s+manufacturing\\s+facility|debottlenecking)[^\\.\\n]{1,150}";
-inline constexpr std::string_view PLEDGE_PATTERN =
+inline constexpr std::string_view kPledgePattern =
     "(?i)(?:pledged|encumbered|encumbrance|revocation\\s+of\\s+pledge)\\s+(?:shares|promoter|equity)"
     "[^\\r\\n]{1,120}";
 
@@ -70,7 +70,7 @@ class FinancialRegexSet {
 
   // Never fails. With a reranker and at least one document the evidence is
   // the reranker's five best (empty when it throws); without one, the first
-  // five documents with DEFAULT_EVIDENCE_SCORE.
+  // five documents with kDefaultEvidenceScore.
   CommentaryInsights analyze_commentary(std::string_view text, const Reranker* reranker = nullptr) const;
 
  private:

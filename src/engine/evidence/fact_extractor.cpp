@@ -48,10 +48,10 @@ std::optional<std::string_view> group_of(const std::optional<Captures>& match, s
 }  // namespace
 
 FactExtractor::FactExtractor()
-    : timeline_months_(Regex::builtin(TIMELINE_MONTHS_PATTERN)),
-      timeline_years_(Regex::builtin(TIMELINE_YEARS_PATTERN)),
-      greenfield_(Regex::builtin(GREENFIELD_PATTERN)),
-      brownfield_(Regex::builtin(BROWNFIELD_PATTERN)) {}
+    : timeline_months_(Regex::builtin(kTimelineMonthsPattern)),
+      timeline_years_(Regex::builtin(kTimelineYearsPattern)),
+      greenfield_(Regex::builtin(kGreenfieldPattern)),
+      brownfield_(Regex::builtin(kBrownfieldPattern)) {}
 
 ContractFacts FactExtractor::extract(std::string_view text, double base_revenue_cr) const {
   ContractFacts facts;

@@ -30,26 +30,26 @@ struct ContractFacts {
 // US-dollar millions to rupee crore: (v x 84) / 10.
 inline double usd_mn_to_inr_cr(double usd_mn) { return usd_mn * 84.0 / 10.0; }
 
-inline constexpr std::string_view INR_CRORE_VALUE_PATTERN =
+inline constexpr std::string_view kInrCroreValuePattern =
     "(?i)(?:valued\\s+at|worth|order\\s+of|contract\\s+of|sum\\s+of|amounting\\s+to|aggregate\\s+value\\s+of)?"
     "\\s*(?:rs\\.?|inr|₹)?\\s*(\\d+(?:,\\d+)*(?:\\.\\d+)?)\\s*(?:cr|crore|crores)";
-inline constexpr std::string_view USD_MILLION_VALUE_PATTERN =
+inline constexpr std::string_view kUsdMillionValuePattern =
     "(?i)(?:valued\\s+at|worth|order\\s+of|contract\\s+of)?\\s*(?:usd|\\$)\\s*(\\d+(?:,\\d+)*(?:\\.\\d+)?)"
     "\\s*(?:mn|million)";
-inline constexpr std::string_view TIMELINE_MONTHS_PATTERN =
+inline constexpr std::string_view kTimelineMonthsPattern =
     "(?i)(?:timeline|period|tenure|duration|schedule|completion|completed|within|executable|in|over)"
     "(?:\\s+(?:of|in|within|is|about|around|approximately))?\\s*(\\d+)\\s*months?";
-inline constexpr std::string_view TIMELINE_YEARS_PATTERN =
+inline constexpr std::string_view kTimelineYearsPattern =
     "(?i)(?:timeline|period|tenure|duration|schedule|completion|completed|within|executable|in|over)"
     "(?:\\s+(?:of|in|within|is|about|around|approximately))?\\s*(\\d+(?:\\.\\d+)?)\\s*years?";
-inline constexpr std::string_view CAPACITY_PATTERN =
+inline constexpr std::string_view kCapacityPattern =
     "(?i)(\\d+(?:,\\d+)*(?:\\.\\d+)?)\\s*(mw|gw|mtpa|tpa|klpd|lakh\\s+units|units/annum)";
-inline constexpr std::string_view COUNTERPARTY_PATTERN =
+inline constexpr std::string_view kCounterpartyPattern =
     "(?i)(?:from|by|with|awarded\\s+by)\\s+(?:m/s\\.?\\s+)?([A-Z][A-Za-z0-9\\s&.,]{2,40}?)"
     "(?:\\s+(?:ltd|limited|corp|corporation|inc|government|ministry|authority))";
-inline constexpr std::string_view GREENFIELD_PATTERN =
+inline constexpr std::string_view kGreenfieldPattern =
     "(?i)greenfield|new\\s+plant|new\\s+facility|new\\s+manufacturing\\s+unit";
-inline constexpr std::string_view BROWNFIELD_PATTERN =
+inline constexpr std::string_view kBrownfieldPattern =
     "(?i)brownfield|expansion\\s+at\\s+existing|debottlenecking|upgradation";
 
 // The contract-fact patterns. The value, capacity and counterparty patterns

@@ -12,7 +12,7 @@ namespace talvorine {
 
 namespace {
 
-constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // A cursor-free reader over valid UTF-8 with two memos that keep repeated
 // questions about one long run of blanks or digits from rescanning it.
@@ -100,29 +100,29 @@ class Scanner {
 
   // Literal match at p, case-insensitive; in `lit` a blank stands for "\s+"
   // and other characters are lower-case ASCII (letters fold, others exact).
-  // Returns the end or NONE.
+  // Returns the end or kNone.
   std::size_t literal(std::size_t p, std::string_view lit) {
     for (char c : lit) {
       if (c == ' ') {
-        if (!blank(p)) return NONE;
+        if (!blank(p)) return kNone;
         p = blanks_end(p);
       } else if (c >= 'a' && c <= 'z') {
         std::size_t len = 0;
-        if (!letter_is(p, c, &len)) return NONE;
+        if (!letter_is(p, c, &len)) return kNone;
         p += len;
       } else {
-        if (!byte_is(p, c)) return NONE;
+        if (!byte_is(p, c)) return kNone;
         p += 1;
       }
     }
     return p;
   }
-  // The first alternative of `alts` that matches at p: its end, or NONE.
+  // The first alternative of `alts` that matches at p: its end, or kNone.
   std::size_t first_of(std::size_t p, std::initializer_list<std::string_view> alts) {
     for (std::string_view a : alts) {
-      if (std::size_t e = literal(p, a); e != NONE) return e;
+      if (std::size_t e = literal(p, a); e != kNone) return e;
     }
-    return NONE;
+    return kNone;
   }
 
   // End of "\d+(?:,\d+)*(?:\.\d+)?" taken greedily from the digit at d. A
@@ -146,8 +146,8 @@ class Scanner {
   }
 
   std::string_view t_;
-  std::size_t ws_from_ = NONE, ws_to_ = NONE;
-  std::size_t num_from_ = NONE, num_frac_ = NONE, num_to_ = NONE;
+  std::size_t ws_from_ = kNone, ws_to_ = kNone;
+  std::size_t num_from_ = kNone, num_frac_ = kNone, num_to_ = kNone;
 };
 
 // Remembers a yes/no answer per byte position, so that overlapping windows
@@ -184,15 +184,15 @@ Captures captures(std::initializer_list<std::pair<std::size_t, std::size_t>> spa
 }
 
 // "(?:rs\.?|inr|₹)?\s*" then a digit, trying the options in the pattern's
-// order. Returns the digit's position or NONE.
+// order. Returns the digit's position or kNone.
 std::size_t currency_then_digit(Scanner& s, std::size_t q) {
   for (std::string_view c : {"rs.", "rs", "inr", "₹", ""}) {
     const std::size_t e = s.literal(q, c);
-    if (e == NONE) continue;
+    if (e == kNone) continue;
     const std::size_t d = s.blanks_end(e);
     if (s.digit(d)) return d;
   }
-  return NONE;
+  return kNone;
 }
 
 // keyword [^\.\n]{1,120} (?:rs\.?|inr|₹)? \s* (number) \s* (?:unit)?
@@ -205,9 +205,9 @@ std::vector<Captures> scan_amount_mentions(std::string_view text, std::string_vi
   PositionMemo tail(text.size());
   std::size_t span_end[121];
   for (std::size_t start = 0; start < s.size();) {
-    const std::size_t k = may_start(s, start, firsts, false) ? s.first_of(start, keywords) : NONE;
-    std::size_t digit_at = NONE;
-    if (k != NONE) {
+    const std::size_t k = may_start(s, start, firsts, false) ? s.first_of(start, keywords) : kNone;
+    std::size_t digit_at = kNone;
+    if (k != kNone) {
       // Greedy span: try its longest length first.
       std::size_t n = 0;
       for (std::size_t p = k; n < 120 && p < s.size() && !s.byte_is(p, '.') && !s.byte_is(p, '\n');) {
@@ -216,20 +216,20 @@ std::vector<Captures> scan_amount_mentions(std::string_view text, std::string_vi
       }
       for (; n >= 1; --n) {
         const std::size_t q = span_end[n];
-        if (tail.get(q, [&] { return currency_then_digit(s, q) != NONE; })) {
+        if (tail.get(q, [&] { return currency_then_digit(s, q) != kNone; })) {
           digit_at = currency_then_digit(s, q);
           break;
         }
       }
     }
-    if (digit_at == NONE) {
+    if (digit_at == kNone) {
       start = s.next(start);
       continue;
     }
     const std::size_t number = s.number_end(digit_at);
     const std::size_t after = s.blanks_end(number);
     const std::size_t unit = s.first_of(after, units);
-    const std::size_t end = unit != NONE ? unit : after;
+    const std::size_t end = unit != kNone ? unit : after;
     out.push_back(captures({{start, end}, {digit_at, number}}));
     start = end;
   }
@@ -268,19 +268,19 @@ std::optional<Captures> scan_value(std::string_view text, std::string_view first
         if (list == nullptr) continue;
         for (std::string_view m : *list) {
           const std::size_t q = s.literal(w1, m);
-          if (q == NONE) continue;
+          if (q == kNone) continue;
           const std::size_t d = s.blanks_end(q);
           if (!s.digit(d)) continue;
           const std::size_t n = s.number_end(d);
           const std::size_t u = s.first_of(s.blanks_end(n), units);
-          if (u != NONE) return captures({{start, u}, {d, n}});
+          if (u != kNone) return captures({{start, u}, {d, n}});
         }
       }
       return std::nullopt;
     };
     if (!may_start(s, start, firsts, true)) continue;
     for (std::string_view p : prefixes) {
-      if (std::size_t a = s.literal(start, p); a != NONE) {
+      if (std::size_t a = s.literal(start, p); a != kNone) {
         if (auto c = try_from(a)) return c;
       }
     }
@@ -316,7 +316,7 @@ std::optional<Captures> scan_capacity(std::string_view text) {
     const std::size_t n = s.number_end(start);
     const std::size_t u0 = s.blanks_end(n);
     const std::size_t u = s.first_of(u0, {"mw", "gw", "mtpa", "tpa", "klpd", "lakh units", "units/annum"});
-    if (u != NONE) return captures({{start, u}, {start, n}, {u0, u}});
+    if (u != kNone) return captures({{start, u}, {start, n}, {u0, u}});
   }
   return std::nullopt;
 }
@@ -346,18 +346,18 @@ std::optional<Captures> scan_counterparty(std::string_view text) {
   auto suffix_at = [&](std::size_t p) {
     return suffix.get(p, [&] {
       return s.blank(p) && s.first_of(s.blanks_end(p), {"ltd", "limited", "corp", "corporation", "inc",
-                                                          "government", "ministry", "authority"}) != NONE;
+                                                          "government", "ministry", "authority"}) != kNone;
     });
   };
   for (std::size_t start = 0; start < s.size(); start = s.next(start)) {
     if (!may_start(s, start, "fbwa", false)) continue;
     const std::size_t k = s.first_of(start, {"from", "by", "with", "awarded by"});
-    if (k == NONE || !s.blank(k)) continue;
+    if (k == kNone || !s.blank(k)) continue;
     const std::size_t w = s.blanks_end(k);
     // (?:m/s\.?\s+)? tried with the full stop, without it, then left out.
     for (std::string_view ms : {"m/s. ", "m/s ", ""}) {
       const std::size_t g = s.literal(w, ms);
-      if (g == NONE) continue;
+      if (g == kNone) continue;
       std::size_t len = 0;
       if (!s.letter(g, &len)) continue;
       // Lazy {2,40}: the shortest name that a company suffix follows.

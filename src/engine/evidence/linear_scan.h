@@ -18,12 +18,12 @@
 
 namespace talvorine {
 
-// CAPEX_PATTERN and ORDER_BOOK_PATTERN: all non-overlapping matches.
+// kCapexPattern and kOrderBookPattern: all non-overlapping matches.
 std::vector<Captures> scan_capex(std::string_view text);
 std::vector<Captures> scan_order_book(std::string_view text);
 
-// First (leftmost) match of INR_CRORE_VALUE_PATTERN, USD_MILLION_VALUE_PATTERN,
-// CAPACITY_PATTERN and COUNTERPARTY_PATTERN.
+// First (leftmost) match of kInrCroreValuePattern, kUsdMillionValuePattern,
+// kCapacityPattern and kCounterpartyPattern.
 std::optional<Captures> scan_inr_crore_value(std::string_view text);
 std::optional<Captures> scan_usd_million_value(std::string_view text);
 std::optional<Captures> scan_capacity(std::string_view text);

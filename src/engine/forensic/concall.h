@@ -50,7 +50,7 @@ struct ConcallAuditReport {
 
 // Phrases management uses to explain a miss away. No transcript text is
 // evaluated yet, so the evasive-phrase count is always 0.
-inline constexpr std::array<std::string_view, 8> EVASIVE_PHRASES = {
+inline constexpr std::array<std::string_view, 8> kEvasivePhrases = {
     "unforeseen headwinds",        "lumpy nature of business", "h2 will be much better",
     "transitory supply disruption", "client decision delayed",  "macro slowdown impacted",
     "one-off non-recurring event", "deferral of revenue",

@@ -28,7 +28,7 @@ struct BhavcopyRecord {
 };
 
 // The built-in sample: a header and four rows (DIXON, KAYNES, BEL, HAL).
-extern const std::string_view SAMPLE_BHAVCOPY_CSV;
+extern const std::string_view kSampleBhavcopyCsv;
 
 // The qualifying rows of `csv`, in line order. Columns are taken by position:
 // SYMBOL, SERIES, OPEN, HIGH, LOW, CLOSE, LAST, PREVCLOSE, TOTTRDQTY,

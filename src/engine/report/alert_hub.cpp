@@ -8,7 +8,7 @@ namespace {
 
 // The channel's first receiver is dropped at once: a new hub has no subscriber.
 BroadcastSender<FlashAlphaCard> sender_without_receivers() {
-  return broadcast_channel<FlashAlphaCard>(ALERT_CHANNEL_CAPACITY).first;
+  return broadcast_channel<FlashAlphaCard>(kAlertChannelCapacity).first;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace talvorine {
 
-inline constexpr std::size_t ALERT_CHANNEL_CAPACITY = 1024;
-inline constexpr std::size_t ALERT_HISTORY_LIMIT = 100;
+inline constexpr std::size_t kAlertChannelCapacity = 1024;
+inline constexpr std::size_t kAlertHistoryLimit = 100;
 
 class AlertHub {
  public:
@@ -38,7 +38,7 @@ class AlertHub {
 
   BroadcastSender<FlashAlphaCard> sender_;
   std::shared_ptr<History> history_;
-  std::size_t max_history_ = ALERT_HISTORY_LIMIT;
+  std::size_t max_history_ = kAlertHistoryLimit;
 };
 
 }  // namespace talvorine

@@ -27,9 +27,9 @@ FinancialRegexSet compile_financial_regexes() {
 }
 
 // The reranker when its model file (or anything else) exists at
-// MODEL_ROOT/bge_reranker/model.onnx; a failed load costs one standard-error line.
+// kModelRoot/bge_reranker/model.onnx; a failed load costs one standard-error line.
 std::optional<Reranker> attach_reranker(const LogSink& log) {
-  const std::string path = join_path(join_path(MODEL_ROOT, "bge_reranker"), "model.onnx");
+  const std::string path = join_path(join_path(kModelRoot, "bge_reranker"), "model.onnx");
   if (!path_exists(path)) return std::nullopt;
   try {
     BgeRerankerAdapter adapter(path, log);
@@ -74,7 +74,7 @@ AnalysisEngine::AnalysisEngine(const LogSink& log)
   reranker_ = attach_reranker(log);
 
   // 10. The seeded companies, in table order.
-  for (const SeedStock& seed : SEED_STOCKS) stocks_->insert(expand_seed_stock(seed));
+  for (const SeedStock& seed : kSeedStocks) stocks_->insert(expand_seed_stock(seed));
 }
 
 MasterReport AnalysisEngine::generate_master_report(std::string_view symbol, const std::vector<Candle>& candles,

@@ -5,7 +5,7 @@
 
 namespace talvorine {
 
-inline constexpr std::string_view ENGINE_DISCLAIMER =
+inline constexpr std::string_view kEngineDisclaimer =
     "Algorithmic Quantitative Analysis Engine — strictly for informational and quantitative research "
     "purposes. Pellanora Financial Super Engine is not a SEBI-registered Research Analyst or Investment "
     "Adviser under SEBI (Research Analysts) Regulations, 2014. No content constitutes financial advice or "

@@ -35,7 +35,7 @@ FlashAlphaCard build_flash_alpha_card(std::string_view symbol, const StockRecord
   // The upside carries its own sign, so a fall reads "(-7.5%)", not "(+-7.5%)".
   card.target_note =
       fmt("Forward Supercycle Target: ₹{:.1} ({:+.1}%)", valuation.bull.target_price, valuation.bull.upside_pct);
-  card.disclaimer = ENGINE_DISCLAIMER;
+  card.disclaimer = kEngineDisclaimer;
   card.generated_at_ms = generated_at_ms;
   card.price = record.price;
   card.base_target = valuation.base.target_price;

@@ -186,7 +186,7 @@ MasterReport build_master_report(const AnalysisEngine& engine, std::string_view 
                                                       report.commentary, valuation, report.composite_score,
                                                       report.generated_at_ms));
   }
-  report.disclaimer = ENGINE_DISCLAIMER;
+  report.disclaimer = kEngineDisclaimer;
   return report;
 }
 

@@ -27,7 +27,7 @@ constexpr std::array<KeywordGroup, 3> kKeywordGroups{{
 }};
 
 std::shared_ptr<const QwenLlmAdapter> attach_llm(const LogSink& log) {
-  const std::string folder = join_path(MODEL_ROOT, "qwen2-vl-2b");
+  const std::string folder = join_path(kModelRoot, "qwen2-vl-2b");
   const std::string llm = join_path(folder, "llmmodel.onnx");
   const std::string vision = join_path(folder, "visionmodel.onnx");
   const std::string encoder = join_path(folder, "vision_encoder.onnx");
@@ -84,7 +84,7 @@ CdpScraper::CdpScraper(const LogSink& log)
     : client_(HttpClientOptions{std::chrono::seconds(10), std::string(kUserAgent)}), llm_(attach_llm(log)) {}
 
 std::string clean_page_text(std::string_view html) {
-  return collapse_white_space(replace_html_markup(html), MAX_SCRAPED_CHARS);
+  return collapse_white_space(replace_html_markup(html), kMaxScrapedChars);
 }
 
 std::string CdpScraper::fetch_clean_text(const std::string& url) const {

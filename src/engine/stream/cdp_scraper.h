@@ -15,12 +15,12 @@
 
 namespace talvorine {
 
-inline constexpr std::size_t MAX_SCRAPED_CHARS = 2000;
+inline constexpr std::size_t kMaxScrapedChars = 2000;
 
 struct WebIntelligence {
   std::string source_url;
   std::string title;
-  std::string content;  // the cleaned page text, at most MAX_SCRAPED_CHARS characters
+  std::string content;  // the cleaned page text, at most kMaxScrapedChars characters
   std::vector<std::string> insights;
   std::string policy_climate;
   float policy_score = 0.0f;
@@ -29,14 +29,14 @@ struct WebIntelligence {
 class CdpScraper {
  public:
   // Builds the HTTP client and attaches the local language model when all
-  // four of its files exist under MODEL_ROOT/qwen2-vl-2b. The model's
+  // four of its files exist under kModelRoot/qwen2-vl-2b. The model's
   // progress and the attach line go to `log` as information, a failed load
   // as one warning.
   explicit CdpScraper(const LogSink& log = {});
 
   // GET `url` (http or https only, redirects included; at most 8 MiB; a
   // status outside 2xx is a failure) and return its text without markup,
-  // white space collapsed, cut to MAX_SCRAPED_CHARS characters. Throws
+  // white space collapsed, cut to kMaxScrapedChars characters. Throws
   // talvorine::Error "Fast HTTP scrape failed" or "Failed to read response
   // body" with the cause.
   std::string fetch_clean_text(const std::string& url) const;

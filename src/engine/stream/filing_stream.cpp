@@ -135,7 +135,7 @@ std::optional<double> extract_crore_amount(std::string_view text) {
 FilingStreamWorker::FilingStreamWorker()
     : client_(HttpClientOptions{std::chrono::seconds(10),
                                 "Mozilla/5.0 (Windows NT 10.0; Win64; x64) PellanoraFinancialSuperEngine/1.0"}),
-      events_(broadcast_channel<TriagedFiling>(FILING_CHANNEL_CAPACITY).first),
+      events_(broadcast_channel<TriagedFiling>(kFilingChannelCapacity).first),
       classifier_(std::make_shared<const FilingClassifier>()),
       shared_flag_(std::make_shared<std::atomic<bool>>(false)),
       ingested_count_(std::make_shared<std::atomic<std::uint64_t>>(0)),
@@ -158,7 +158,7 @@ std::optional<TriagedFiling> FilingStreamWorker::ingest_filing(
     } catch (const Error&) {
       // An unreadable attachment leaves the headline as the working text.
     }
-    result.summary = first_chars(working, FILING_SUMMARY_CHARS);
+    result.summary = first_chars(working, kFilingSummaryChars);
   } else {
     result.summary = filing.headline;
   }

@@ -19,8 +19,8 @@
 
 namespace talvorine {
 
-inline constexpr std::size_t FILING_CHANNEL_CAPACITY = 128;
-inline constexpr std::size_t FILING_SUMMARY_CHARS = 500;
+inline constexpr std::size_t kFilingChannelCapacity = 128;
+inline constexpr std::size_t kFilingSummaryChars = 500;
 
 // One disclosure as the exchange publishes it.
 struct ExchangeFiling {

@@ -11,9 +11,9 @@ namespace talvorine {
 // position a script element up to the nearest "</script>", a style element
 // up to the nearest "</style>", any tag, or a run of white space (tried in
 // that order, case-sensitively).
-inline constexpr std::string_view HTML_STRIP_PATTERN = R"((?s)<script.*?</script>|<style.*?</style>|<[^>]+>|\s+)";
+inline constexpr std::string_view kHtmlStripPattern = R"((?s)<script.*?</script>|<style.*?</style>|<[^>]+>|\s+)";
 
-// Replaces every match of HTML_STRIP_PATTERN in `text` (valid UTF-8) by " ".
+// Replaces every match of kHtmlStripPattern in `text` (valid UTF-8) by " ".
 // A linear scan: the pattern run by a backtracking engine is quadratic on
 // many unclosed "<script" tags, and page text comes from outside.
 std::string replace_html_markup(std::string_view text);

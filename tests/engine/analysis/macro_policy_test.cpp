@@ -9,17 +9,17 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const std::string DIXON_CATALYST =
+const std::string kDixonCatalyst =
     "Scheme for Promotion of Manufacturing of Electronic Components and Semiconductors (SPECS 2.0): "
     "Cabinet clears ₹22,000 Crore fiscal incentive package offering 25% capital subsidy on plant & "
     "machinery for OSAT and PCB assembly.";
-const std::string GST_CATALYST =
+const std::string kGstCatalyst =
     "GST Council rationalizes rates on cancer drugs and heavy commercial vehicle parts: GST on 3 "
     "critical life-saving oncology medications reduced from 12% to 0%; selected commercial transport "
     "parts slashed from 28% to 18%.";
-const std::string CRUDE_SOFT = "Crude softening at $74.50/bbl expands gross margins (Derivatives are major COGS)";
-const std::string RUPEE = "USD/INR at 84.05 generates rupee realization tailwinds for export billings";
-const std::string GSEC = "Sub-7.0% 10Y G-Sec (6.82%) lowers long-term infrastructure project financing costs";
+const std::string kCrudeSoft = "Crude softening at $74.50/bbl expands gross margins (Derivatives are major COGS)";
+const std::string kRupee = "USD/INR at 84.05 generates rupee realization tailwinds for export billings";
+const std::string kGsec = "Sub-7.0% 10Y G-Sec (6.82%) lowers long-term infrastructure project financing costs";
 
 TEST(MacroPolicy, SeededEngine) {
   const AnalysisEngine engine;
@@ -31,13 +31,13 @@ TEST(MacroPolicy, SeededEngine) {
     bool beneficiary;
   };
   const Case cases[] = {
-      {"Electronics EMS & PLI", {DIXON_CATALYST}, {}, 35.0, true},
-      {"Automotive Software", {GST_CATALYST}, {CRUDE_SOFT, RUPEE}, 65.0, true},
-      {"Infrastructure & Defense", {}, {GSEC}, 15.0, false},
+      {"Electronics EMS & PLI", {kDixonCatalyst}, {}, 35.0, true},
+      {"Automotive Software", {kGstCatalyst}, {kCrudeSoft, kRupee}, 65.0, true},
+      {"Infrastructure & Defense", {}, {kGsec}, 15.0, false},
       {"Information Technology", {}, {}, 0.0, false},
       {"Renewable Energy & Wind", {}, {}, 0.0, false},
       // "it" and "capital goods" both occur in the label.
-      {"Capital Goods", {}, {RUPEE, GSEC}, 35.0, false},  // macro points alone never qualify
+      {"Capital Goods", {}, {kRupee, kGsec}, 35.0, false},  // macro points alone never qualify
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sector);

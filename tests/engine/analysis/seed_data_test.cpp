@@ -85,7 +85,7 @@ TEST(AnalysisEngine, SeedsAllTwentyCompanies) {
   const auto symbols = db.symbols();
   EXPECT_EQ(std::set<std::string>(symbols.begin(), symbols.end()).size(), 20U);
 
-  for (const SeedStock& s : SEED_STOCKS) {
+  for (const SeedStock& s : kSeedStocks) {
     SCOPED_TRACE(std::string(s.symbol));
     const auto record = db.get(std::string(s.symbol));
     ASSERT_TRUE(record.has_value());
@@ -107,8 +107,8 @@ TEST(AnalysisEngine, SeedsAllTwentyCompanies) {
     EXPECT_EQ(record->balance_sheets.at(0).total_debt_cr, s.debt_cr);
   }
   // Spot-check the table itself against the listing.
-  EXPECT_EQ(SEED_STOCKS.front().symbol, "TCS");
-  EXPECT_EQ(SEED_STOCKS.back().symbol, "ITC");
+  EXPECT_EQ(kSeedStocks.front().symbol, "TCS");
+  EXPECT_EQ(kSeedStocks.back().symbol, "ITC");
   EXPECT_EQ(seed_row("TRENT").company_name, "Trent Ltd (Westside & Zudio)");
   EXPECT_EQ(seed_row("BHARTIARTL").ebitda_margin_pct, 52.0);
 }

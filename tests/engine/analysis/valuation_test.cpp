@@ -26,7 +26,7 @@ void expect_case(const ValuationCase& actual, const Expected& e) {
   EXPECT_DOUBLE_EQ(actual.cagr_pct, e.cagr);
 }
 
-const std::string EARNING_DISCLAIMER =
+const std::string kEarningDisclaimer =
     "RESEARCH & QUANTITATIVE SCENARIO SIMULATION ONLY: Under SEBI (Research Analysts) Regulations, 2014, "
     "these mathematical scenario outputs are educational simulations based on historic financial "
     "statements and probabilistic multiple expansion. They do not constitute formal investment advice "
@@ -55,7 +55,7 @@ TEST(ScenarioValuation, DixonWorkedExample) {
               "Super-Cycle Bull Case (Market Share Accretion + Institutional Multiple Expansion)");
     EXPECT_EQ(v.blind_spot_index, beneficiary ? 45.0 : 35.0);
     EXPECT_FALSE(v.blind_spot_detected);
-    EXPECT_EQ(v.disclaimer, EARNING_DISCLAIMER);
+    EXPECT_EQ(v.disclaimer, kEarningDisclaimer);
     EXPECT_EQ(v.disclaimer.size(), 333U);
   }
 }

@@ -17,8 +17,8 @@ const FinancialRegexSet& regexes() {
 }
 
 TEST(CommentaryEvidence, SampleCommentaryGivesTheExactMentions) {
-  ASSERT_EQ(testing::SAMPLE_COMMENTARY.size(), 398U);
-  const CommentaryInsights in = regexes().analyze_commentary(testing::SAMPLE_COMMENTARY);
+  ASSERT_EQ(testing::kSampleCommentary.size(), 398U);
+  const CommentaryInsights in = regexes().analyze_commentary(testing::kSampleCommentary);
   const std::vector<std::string> capex = {"capex of Rs 400 cr"};
   const std::vector<std::string> order_book = {
       "order book and pipeline from global smartphone OEMs stands at Rs 18,500 cr"};
@@ -111,9 +111,9 @@ std::string seven_capex_sentences() {
 TEST(CommentaryEvidence, WithoutRerankerTheFirstFiveDocumentsScoreDefault) {
   const CommentaryInsights in = regexes().analyze_commentary(seven_capex_sentences());
   ASSERT_EQ(in.capex_mentions.size(), 7U);
-  ASSERT_EQ(in.ranked_evidence.size(), MAX_EVIDENCE);
-  for (std::size_t i = 0; i < MAX_EVIDENCE; ++i) {
-    EXPECT_EQ(in.ranked_evidence[i], (ScoredChunk{in.capex_mentions[i], DEFAULT_EVIDENCE_SCORE}));
+  ASSERT_EQ(in.ranked_evidence.size(), kMaxEvidence);
+  for (std::size_t i = 0; i < kMaxEvidence; ++i) {
+    EXPECT_EQ(in.ranked_evidence[i], (ScoredChunk{in.capex_mentions[i], kDefaultEvidenceScore}));
   }
 }
 
@@ -138,9 +138,9 @@ TEST(CommentaryEvidence, RerankerSeesAllDocumentsAndTheFiveBestRemain) {
     return rank_by_length(q, std::move(docs));
   };
   const CommentaryInsights in = regexes().analyze_commentary(text, &reranker);
-  EXPECT_EQ(query, COMMENTARY_RERANK_QUERY);
+  EXPECT_EQ(query, kCommentaryRerankQuery);
   EXPECT_EQ(seen.size(), 8U);
-  ASSERT_EQ(in.ranked_evidence.size(), MAX_EVIDENCE);
+  ASSERT_EQ(in.ranked_evidence.size(), kMaxEvidence);
   EXPECT_EQ(in.ranked_evidence[0].text, "Capex of Rs 123456 cr");
 }
 
@@ -165,7 +165,7 @@ TEST(CommentaryEvidence, FailingRerankerLeavesEvidenceEmptyOnly) {
     called = true;
     throw Error("session lock poisoned");
   };
-  const CommentaryInsights in = regexes().analyze_commentary(testing::SAMPLE_COMMENTARY, &failing);
+  const CommentaryInsights in = regexes().analyze_commentary(testing::kSampleCommentary, &failing);
   EXPECT_TRUE(called);
   EXPECT_TRUE(in.ranked_evidence.empty());
   EXPECT_EQ(in.capex_mentions.size(), 1U);

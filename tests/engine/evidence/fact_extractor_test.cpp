@@ -14,7 +14,7 @@ const FactExtractor& extractor() {
 }
 
 TEST(FactExtractor, SampleCommentaryWithDixonRevenue) {
-  const ContractFacts f = extractor().extract(testing::SAMPLE_COMMENTARY, 17690.0);
+  const ContractFacts f = extractor().extract(testing::kSampleCommentary, 17690.0);
   EXPECT_EQ(f.contract_value_cr, 400.0);
   EXPECT_EQ(f.timeline_months, std::nullopt);
   EXPECT_EQ(f.annual_run_rate_cr, 400.0);

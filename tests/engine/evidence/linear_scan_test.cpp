@@ -42,14 +42,14 @@ struct Subject {
 };
 
 const Subject kSubjects[] = {
-    {"capex", CAPEX_PATTERN, [](std::string_view t) { return spans_of(scan_capex(t)); }, true},
-    {"order_book", ORDER_BOOK_PATTERN, [](std::string_view t) { return spans_of(scan_order_book(t)); }, true},
-    {"inr_crore_value", INR_CRORE_VALUE_PATTERN,
+    {"capex", kCapexPattern, [](std::string_view t) { return spans_of(scan_capex(t)); }, true},
+    {"order_book", kOrderBookPattern, [](std::string_view t) { return spans_of(scan_order_book(t)); }, true},
+    {"inr_crore_value", kInrCroreValuePattern,
      [](std::string_view t) { return spans_of(scan_inr_crore_value(t)); }, false},
-    {"usd_million_value", USD_MILLION_VALUE_PATTERN,
+    {"usd_million_value", kUsdMillionValuePattern,
      [](std::string_view t) { return spans_of(scan_usd_million_value(t)); }, false},
-    {"capacity", CAPACITY_PATTERN, [](std::string_view t) { return spans_of(scan_capacity(t)); }, false},
-    {"counterparty", COUNTERPARTY_PATTERN, [](std::string_view t) { return spans_of(scan_counterparty(t)); },
+    {"capacity", kCapacityPattern, [](std::string_view t) { return spans_of(scan_capacity(t)); }, false},
+    {"counterparty", kCounterpartyPattern, [](std::string_view t) { return spans_of(scan_counterparty(t)); },
      false},
 };
 

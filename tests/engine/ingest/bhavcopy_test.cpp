@@ -21,7 +21,7 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 }
 
 TEST(ParseBhavcopyCsv, SampleGivesFourRecords) {
-  const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(SAMPLE_BHAVCOPY_CSV);
+  const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(kSampleBhavcopyCsv);
   ASSERT_EQ(records.size(), 4U);
   EXPECT_EQ(records[0], kDixon);
   EXPECT_EQ(records[1].symbol, "KAYNES");
@@ -30,8 +30,8 @@ TEST(ParseBhavcopyCsv, SampleGivesFourRecords) {
   EXPECT_EQ(records[3].symbol, "HAL");
   EXPECT_EQ(records[3].total_trades, 72000U);
 
-  const std::string sample(SAMPLE_BHAVCOPY_CSV);
-  EXPECT_EQ(SAMPLE_BHAVCOPY_CSV.size(), 493U);
+  const std::string sample(kSampleBhavcopyCsv);
+  EXPECT_EQ(kSampleBhavcopyCsv.size(), 493U);
   EXPECT_EQ(parse_bhavcopy_csv(replace_all(sample, "\n", "\r\n")), records) << "CRLF line ends";
   EXPECT_EQ(parse_bhavcopy_csv(sample.substr(0, sample.size() - 1)), records) << "no final line feed";
 }
@@ -158,7 +158,7 @@ TEST(ApplyBhavcopy, SampleUpdatesOnlyFourPrices) {
   StockDatabase& db = *engine.stocks();
   const StockRecord dixon_before = *db.get("DIXON");
   const StockRecord tcs_before = *db.get("TCS");
-  EXPECT_EQ(apply_bhavcopy(db, parse_bhavcopy_csv(SAMPLE_BHAVCOPY_CSV)), 4U);
+  EXPECT_EQ(apply_bhavcopy(db, parse_bhavcopy_csv(kSampleBhavcopyCsv)), 4U);
   EXPECT_EQ(db.len(), 20U);
   StockRecord dixon_after = *db.get("DIXON");
   EXPECT_EQ(dixon_after.price, 14980.0);

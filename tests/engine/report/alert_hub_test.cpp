@@ -19,7 +19,7 @@ TEST(AlertHub, HistoryKeepsTheLastHundredInPublicationOrder) {
   ASSERT_EQ(hub.history().size(), 1U);
   for (int n = 2; n <= 101; ++n) hub.publish(card(n));
   const std::vector<FlashAlphaCard> history = hub.history();
-  ASSERT_EQ(history.size(), ALERT_HISTORY_LIMIT);
+  ASSERT_EQ(history.size(), kAlertHistoryLimit);
   for (std::size_t i = 0; i < history.size(); ++i) EXPECT_EQ(history[i].generated_at_ms, static_cast<int>(i) + 2);
 }
 

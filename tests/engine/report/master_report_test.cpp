@@ -142,7 +142,7 @@ TEST(MasterReport, DixonWithoutCommentary) {
 
 TEST(MasterReport, DixonWithSampleCommentary) {
   const MasterReport r =
-      engine().generate_master_report("DIXON", synthetic_daily_bars(), testing::SAMPLE_COMMENTARY);
+      engine().generate_master_report("DIXON", synthetic_daily_bars(), testing::kSampleCommentary);
   ASSERT_TRUE(r.commentary.has_value());
   ASSERT_TRUE(r.contract_facts.has_value());
   EXPECT_EQ(r.catalysts, (std::vector<std::string>{"Virtually debt-free balance sheet",

@@ -24,7 +24,7 @@ const CdpScraper& scraper() {
 }
 
 std::string regex_strip(std::string_view text) {
-  static const Regex re = Regex::builtin(HTML_STRIP_PATTERN);
+  static const Regex re = Regex::builtin(kHtmlStripPattern);
   std::string out;
   std::size_t last = 0;
   for (const Captures& m : re.find_all(text)) {
@@ -74,7 +74,7 @@ TEST(HtmlStrip, UnclosedScriptTagsStayLinear) {
   };
   // Four times the tags cost about four times as much; a backtracking scan, sixteen.
   const double ratio = testing::growth_ratio(
-      script_tags, [](const std::string& text) { EXPECT_EQ(clean_page_text(text).size(), MAX_SCRAPED_CHARS); },
+      script_tags, [](const std::string& text) { EXPECT_EQ(clean_page_text(text).size(), kMaxScrapedChars); },
       1u << 17);
   EXPECT_LT(ratio, 8.0);
 }
