@@ -45,35 +45,27 @@ std::optional<Reranker> attach_reranker(const LogSink& log) {
 
 }  // namespace
 
-// Construction runs in a fixed order; each step completes before the next.
-// Steps 1 to 5 and 8 run in the member initialisers, in field order.
+// Construction runs in a fixed order, each part complete before the next: the
+// members in field order (the empty database, the commentary patterns, the web
+// scraper with the local language model, the HTTP client, the contract-fact
+// extractor and the alert hub), then the macro and policy tables, the reranker,
+// and last the seeded companies.
 AnalysisEngine::AnalysisEngine(const LogSink& log)
-    // 1. The empty database behind a shared handle.
     : stocks_(std::make_shared<StockDatabase>()),
-      // 2. Commentary regular-expression set (one retry, then a fatal panic).
+      // One retry, then a fatal panic.
       financial_regexes_(compile_financial_regexes()),
-      // 3. Web scraper, which attaches the local language model when its files exist.
       scraper_(log),
-      // 4. HTTP client with a 15-second timeout and a desktop browser's user
-      //    agent. Building it only stores its settings, so it cannot fail.
+      // Building the client only stores its settings, so it cannot fail.
       http_client_(HttpClientOptions{
           std::chrono::seconds(15),
           "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
           "Chrome/122.0.0.0 Safari/537.36"}) {
-  // 5. Contract-fact extractor: a member initialised with the state.
-
-  // 6. Macro indicators, all stamped with one reading of the clock.
+  // Every macro indicator carries the same reading of the clock.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   macro_indicators_ = seed_macro_indicators(std::chrono::floor<std::chrono::seconds>(now).count());
-
-  // 7. Government policy items.
   policy_items_ = seed_policy_items();
-
-  // 8. Alert hub: a member initialised with the state.
-  // 9. Reranker attach: only when "C:/AI_Models/bge_reranker/model.onnx" exists.
+  // Only when "C:/AI_Models/bge_reranker/model.onnx" exists.
   reranker_ = attach_reranker(log);
-
-  // 10. The seeded companies, in table order.
   for (const SeedStock& seed : kSeedStocks) stocks_->insert(expand_seed_stock(seed));
 }
 

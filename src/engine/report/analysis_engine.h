@@ -26,7 +26,7 @@ namespace talvorine {
 
 class AnalysisEngine {
  public:
-  // Builds and seeds the whole state; see the construction steps in the
+  // Builds and seeds the whole state; see the construction order in the
   // source. Never fails. Attaching the local models writes their progress
   // to `log` as information and a failed load as one warning.
   explicit AnalysisEngine(const LogSink& log = {});
@@ -75,8 +75,8 @@ class AnalysisEngine {
   HttpClient http_client_;
   FactExtractor fact_extractor_;
   AlertHub alert_hub_;
-  // The cross-encoder reranker, present only when its model is attached
-  // (step 9); while absent, commentary evidence takes the fixed fallback score.
+  // The cross-encoder reranker, present only when its model is attached at
+  // construction; while absent, commentary evidence takes the fixed fallback score.
   std::optional<Reranker> reranker_;
 };
 
