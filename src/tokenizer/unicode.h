@@ -1,6 +1,6 @@
 // Unicode helpers shared by the tokenizer components: code point iteration,
 // character classes with the meanings the tokenizer definitions assume, ICU
-// normalisation forms, and lossy UTF-8 repair.
+// normalisation forms.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,5 @@ std::string lowercase(std::string_view text);
 // differ normalised as the reference does.
 enum class NormForm { NFC, NFD, NFKC, NFKD };
 std::string normalize_form(std::string_view text, NormForm form);
-
-// Replaces every maximal invalid subsequence by U+FFFD.
-std::string from_utf8_lossy(std::string_view bytes);
 
 }  // namespace talvorine::tok
