@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/unicode.h"
 #include "tokenizer/unicode_tables.h"
 
 namespace talvorine::tok {
@@ -125,9 +126,9 @@ void append_range(std::string& out, char32_t lo, char32_t hi) {
 
 }  // namespace
 
-bool is_whitespace(char32_t c) { return in_table<&tables::whitespace>(c); }
+bool is_whitespace(char32_t c) { return unicode::is_white_space(c); }
 bool is_numeric(char32_t c) { return in_table<&tables::numeric>(c); }
-bool is_word_char(char32_t c) { return in_table<&tables::word_chars>(c); }
+bool is_regex_word_char(char32_t c) { return in_table<&tables::word_chars>(c); }
 bool is_punctuation(char32_t c) { return in_table<&tables::bert_punctuation>(c); }
 bool is_nonspacing_mark(char32_t c) { return in_table<&tables::bert_mark>(c); }
 bool is_chinese_char(char32_t c) { return in_table<&tables::bert_chinese>(c); }
