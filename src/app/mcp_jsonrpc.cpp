@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/json_lexer.h"
 
 namespace talvorine {
 namespace {
@@ -167,69 +167,12 @@ class RequestParser {
     return true;
   }
 
-  static int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-  bool hex4(unsigned& out) {
-    if (end_ - p_ < 4) return false;
-    out = 0;
-    for (int i = 0; i < 4; ++i) {
-      int h = hex(*p_++);
-      if (h < 0) return false;
-      out = out << 4 | static_cast<unsigned>(h);
-    }
-    return true;
-  }
-
-  // A string at p_ (which is '"'). Raw bytes must be UTF-8 and not control
-  // characters; escapes are decoded, a \u surrogate only as a valid pair.
+  // A string at p_ (which is '"'), decoded into `out`.
   bool string(std::string& out) {
-    out.clear();
-    ++p_;
-    for (;;) {
-      const char* run = p_;
-      bool ascii = true;
-      while (p_ != end_ && *p_ != '"' && *p_ != '\\') {
-        auto c = static_cast<unsigned char>(*p_);
-        if (c < 0x20) return false;
-        ascii &= c < 0x80;
-        ++p_;
-      }
-      if (p_ == end_) return false;
-      std::string_view raw(run, static_cast<std::size_t>(p_ - run));
-      if (!ascii && !is_valid_utf8(raw)) return false;
-      out.append(raw);
-      if (*p_++ == '"') return true;
-      if (p_ == end_) return false;
-      switch (*p_++) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          unsigned cp;
-          if (!hex4(cp)) return false;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            unsigned low;
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-            p_ += 2;
-            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          append_utf8(out, cp);
-          break;
-        }
-        default: return false;
-      }
-    }
+    std::string_view text;
+    if (json::lex_string(p_, end_, out, text) != json::LexError::None) return false;
+    if (text.data() != out.data()) out.assign(text);
+    return true;
   }
 
   // A number: integers become unsigned (from 0) or signed (below 0) 64-bit
@@ -237,29 +180,9 @@ class RequestParser {
   // beyond the 64-bit range is refused.
   bool number(Json* out) {
     const char* start = p_;
-    bool negative = eat('-');
-    auto digits = [this] {
-      const char* d = p_;
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-      return p_ - d;
-    };
-    if (p_ == end_) return false;
-    if (*p_ == '0') {
-      ++p_;
-    } else if (digits() == 0) {
-      return false;
-    }
-    bool integral = true;
-    if (eat('.')) {
-      integral = false;
-      if (digits() == 0) return false;
-    }
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      integral = false;
-      ++p_;
-      if (!eat('+')) eat('-');
-      if (digits() == 0) return false;
-    }
+    bool integral = false;
+    if (json::lex_number(p_, end_, integral) != json::LexError::None) return false;
+    const bool negative = *start == '-';
     if (integral) {
       if (negative) {
         std::int64_t v;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/unicode.h"
 
 namespace talvorine {
 
@@ -49,7 +50,7 @@ std::size_t space_at(std::string_view text, std::size_t i) {
   std::int32_t k = 0;
   UChar32 c;
   U8_NEXT(s + i, k, len, c);
-  return c >= 0 && u_isUWhiteSpace(c) ? static_cast<std::size_t>(k) : 0;
+  return c >= 0 && unicode::is_white_space(static_cast<char32_t>(c)) ? static_cast<std::size_t>(k) : 0;
 }
 
 }  // namespace

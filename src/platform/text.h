@@ -9,6 +9,9 @@ namespace talvorine {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// The text with every maximal invalid subsequence replaced by one U+FFFD.
+std::string from_utf8_lossy(std::string_view bytes);
+
 // The character that starts at byte `i` of `text`. A byte that does not start
 // a well-formed sequence (truncated, overlong, a surrogate, beyond U+10FFFF)
 // decodes as U+FFFD of length 1 with `valid` false, so a scan never reads

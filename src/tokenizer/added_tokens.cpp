@@ -110,9 +110,9 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
     pos = stop;
     const auto& [added, id] = tokens_[match->value];
     if (added.single_word) {
-      bool word_before = start > 0 && is_word_char(last_code_point(text, start));
+      bool word_before = start > 0 && is_regex_word_char(last_code_point(text, start));
       std::size_t k = stop;
-      bool word_after = stop < text.size() && is_word_char(next_code_point(text, k));
+      bool word_after = stop < text.size() && is_regex_word_char(next_code_point(text, k));
       if (word_before || word_after) continue;
     }
     if (added.lstrip) {

@@ -5,7 +5,7 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
-#include "platform/text.h"
+#include "platform/json_lexer.h"
 
 namespace talvorine::tok {
 
@@ -24,7 +24,7 @@ std::size_t JsonNumber::as_size(std::string_view what) const {
 }
 
 JsonReader::JsonReader(std::string_view text, std::size_t offset)
-    : p_(reinterpret_cast<const unsigned char*>(text.data())),
+    : p_(text.data()),
       begin_(p_),
       end_(p_ + text.size()),
       offset_(offset) {}
@@ -146,9 +146,9 @@ std::size_t JsonReader::skip(JsonKind kind) {
 
 JsonReader::Span JsonReader::skip_value() {
   JsonKind kind = value();
-  const unsigned char* start = p_;
+  const char* start = p_;
   std::size_t entries = skip(kind);
-  return Span{std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start)),
+  return Span{std::string_view(start, static_cast<std::size_t>(p_ - start)),
               offset_ + static_cast<std::size_t>(start - begin_), entries};
 }
 
@@ -158,36 +158,15 @@ void JsonReader::finish() {
 }
 
 JsonNumber JsonReader::number() {
-  const unsigned char* start = p_;
-  if (p_ < end_ && *p_ == '-') ++p_;
-  if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("invalid number");
-  if (*p_ == '0') {
-    ++p_;
-  } else {
-    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-  }
+  const char* s = p_;
   JsonNumber out;
-  out.integral = true;
-  if (p_ < end_ && *p_ == '.') {
-    out.integral = false;
-    ++p_;
-    if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("invalid number");
-    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-  }
-  if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-    out.integral = false;
-    ++p_;
-    if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-    if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("invalid number");
-    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-  }
-  const char* s = reinterpret_cast<const char*>(start);
-  const char* e = reinterpret_cast<const char*>(p_);
+  if (json::LexError e = json::lex_number(p_, end_, out.integral); e != json::LexError::None) fail(json::message(e));
+  const char* stop = p_;
   if (out.integral) {
     out.negative = *s == '-';
     std::uint64_t v = 0;
     bool overflow = false;
-    for (const char* q = s + (out.negative ? 1 : 0); q < e; ++q) {
+    for (const char* q = s + (out.negative ? 1 : 0); q < stop; ++q) {
       unsigned digit = static_cast<unsigned>(*q - '0');
       if (v > (UINT64_MAX - digit) / 10) {
         overflow = true;
@@ -203,89 +182,14 @@ JsonNumber JsonReader::number() {
       return out;
     }
   }
-  std::from_chars(s, e, out.value);
+  std::from_chars(s, stop, out.value);
   return out;
 }
 
-unsigned JsonReader::hex4() {
-  if (end_ - p_ < 4) fail("truncated \\u escape");
-  unsigned v = 0;
-  for (int i = 0; i < 4; ++i) {
-    unsigned char c = *p_++;
-    v <<= 4;
-    if (c >= '0' && c <= '9') v |= c - '0';
-    else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-    else fail("invalid \\u escape");
-  }
-  return v;
-}
-
-void JsonReader::escape(std::string& out) {
-  ++p_;  // backslash
-  if (p_ == end_) fail("unterminated string");
-  switch (*p_++) {
-    case '"': out += '"'; break;
-    case '\\': out += '\\'; break;
-    case '/': out += '/'; break;
-    case 'b': out += '\b'; break;
-    case 'f': out += '\f'; break;
-    case 'n': out += '\n'; break;
-    case 'r': out += '\r'; break;
-    case 't': out += '\t'; break;
-    case 'u': {
-      std::uint32_t cp = hex4();
-      if (cp >= 0xD800 && cp <= 0xDBFF) {
-        if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') fail("lone surrogate");
-        p_ += 2;
-        std::uint32_t lo = hex4();
-        if (lo < 0xDC00 || lo > 0xDFFF) fail("lone surrogate");
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-      } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-        fail("lone surrogate");
-      }
-      append_utf8(out, cp);
-      break;
-    }
-    default:
-      fail("invalid escape");
-  }
-}
-
 std::string_view JsonReader::string(std::string& scratch) {
-  ++p_;  // opening quote
-  const unsigned char* run = p_;
-  bool decoded = false;  // the string had an escape: it is built in `scratch`
-  for (;;) {
-    while (p_ < end_) {
-      const unsigned char c = *p_;
-      if (c < 0x80) {
-        if (c < 0x20 || c == '"' || c == '\\') break;
-        ++p_;
-      } else if (c >= 0xC2 && c <= 0xDF && end_ - p_ >= 2 && (p_[1] & 0xC0) == 0x80) {
-        p_ += 2;  // the common two-byte sequence, checked in place
-      } else {
-        const Utf8Char ch = decode_utf8_at(
-            std::string_view(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(end_ - p_)), 0);
-        if (!ch.valid) fail("invalid UTF-8");
-        p_ += ch.len;
-      }
-    }
-    if (p_ == end_) fail("unterminated string");
-    const std::string_view chunk(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
-    if (*p_ == '"') {
-      ++p_;
-      if (!decoded) return chunk;
-      scratch.append(chunk);
-      return scratch;
-    }
-    if (*p_ < 0x20) fail("control character in string");
-    if (!decoded) scratch.clear();
-    decoded = true;
-    scratch.append(chunk);
-    escape(scratch);
-    run = p_;
-  }
+  std::string_view out;
+  if (json::LexError e = json::lex_string(p_, end_, scratch, out); e != json::LexError::None) fail(json::message(e));
+  return out;
 }
 
 }  // namespace talvorine::tok

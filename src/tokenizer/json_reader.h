@@ -100,12 +100,10 @@ class JsonReader {
   [[noreturn]] void fail(std::string_view what) const;
   void skip_ws();
   void expect_word(const char* word, std::size_t len);
-  unsigned hex4();
-  void escape(std::string& out);
 
-  const unsigned char* p_;
-  const unsigned char* begin_;
-  const unsigned char* end_;
+  const char* p_;
+  const char* begin_;
+  const char* end_;
   std::size_t offset_;
   int depth_ = 0;
 };

@@ -130,7 +130,7 @@ class Whitespace final : public PreTokenizer {
       while (i < t.size()) {
         std::size_t at = i;
         char32_t c = next_code_point(t, i);
-        int cls = is_word_char(c) ? 0 : is_whitespace(c) ? -1 : 1;
+        int cls = is_regex_word_char(c) ? 0 : is_whitespace(c) ? -1 : 1;
         if (cls != run_class) {
           if (run_class >= 0) ranges.emplace_back(run_start, at);
           run_class = cls;

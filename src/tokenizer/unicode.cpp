@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/unicode.h"
 #include "tokenizer/unicode_tables.h"
 
 namespace talvorine::tok {
@@ -125,9 +126,9 @@ void append_range(std::string& out, char32_t lo, char32_t hi) {
 
 }  // namespace
 
-bool is_whitespace(char32_t c) { return in_table<&tables::whitespace>(c); }
+bool is_whitespace(char32_t c) { return unicode::is_white_space(c); }
 bool is_numeric(char32_t c) { return in_table<&tables::numeric>(c); }
-bool is_word_char(char32_t c) { return in_table<&tables::word_chars>(c); }
+bool is_regex_word_char(char32_t c) { return in_table<&tables::word_chars>(c); }
 bool is_punctuation(char32_t c) { return in_table<&tables::bert_punctuation>(c); }
 bool is_nonspacing_mark(char32_t c) { return in_table<&tables::bert_mark>(c); }
 bool is_chinese_char(char32_t c) { return in_table<&tables::bert_chinese>(c); }
@@ -258,56 +259,6 @@ std::string normalize_form(std::string_view text, NormForm form) {
   }
   if (run == 0) return icu_normalize(text, form);
   out += icu_normalize(text.substr(run), form);
-  return out;
-}
-
-std::string from_utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // Determine the valid range of the second byte per the lead byte, then
-    // consume as many bytes as still form a valid prefix (maximal subpart).
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c == 0xE0) { need = 2; lo = 0xA0; }
-    else if (c >= 0xE1 && c <= 0xEC) need = 2;
-    else if (c == 0xED) { need = 2; hi = 0x9F; }
-    else if (c >= 0xEE && c <= 0xEF) need = 2;
-    else if (c == 0xF0) { need = 3; lo = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) need = 3;
-    else if (c == 0xF4) { need = 3; hi = 0x8F; }
-    else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    bool ok = true;
-    for (; k <= need; ++k) {
-      if (i + k >= n) { ok = false; break; }
-      unsigned char b = p[i + k];
-      unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-      if (b < l || b > h) { ok = false; break; }
-    }
-    if (ok) {
-      out.append(bytes.substr(i, need + 1));
-      i += need + 1;
-    } else {
-      out += kReplacement;
-      i += k;
-    }
-  }
   return out;
 }
 

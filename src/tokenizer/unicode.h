@@ -1,6 +1,6 @@
 // Unicode helpers shared by the tokenizer components: code point iteration,
 // character classes with the meanings the tokenizer definitions assume, ICU
-// normalisation forms, and lossy UTF-8 repair.
+// normalisation forms.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,16 @@ inline std::size_t utf8_length(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-// Character classes as the reference implementation draws them (tables in
-// unicode_tables.cpp, generated from it).
+// Character classes as the reference implementation (Hugging Face tokenizers)
+// draws them (tables in unicode_tables.cpp, generated from it). Its white
+// space is the Unicode White_Space property of platform/unicode.h.
 bool is_whitespace(char32_t c);       // WhitespaceSplit, Whitespace, BertPreTokenizer, Strip
 bool is_numeric(char32_t c);          // Digits
-bool is_word_char(char32_t c);        // words of Whitespace, single_word added tokens
+// \w as the reference's own pre-tokenizer regexes draw it (UTS #18):
+// letters, marks, decimal digits, connector punctuation and Join_Control
+// (the Split patterns' \w lacks Join_Control). Words of Whitespace,
+// single_word added tokens.
+bool is_regex_word_char(char32_t c);
 bool is_punctuation(char32_t c);      // BertPreTokenizer and Punctuation
 bool is_nonspacing_mark(char32_t c);  // dropped by accent stripping after NFD
 bool is_chinese_char(char32_t c);     // spaced out by BertNormalizer
@@ -42,8 +47,5 @@ std::string lowercase(std::string_view text);
 // differ normalised as the reference does.
 enum class NormForm { NFC, NFD, NFKC, NFKD };
 std::string normalize_form(std::string_view text, NormForm form);
-
-// Replaces every maximal invalid subsequence by U+FFFD.
-std::string from_utf8_lossy(std::string_view bytes);
 
 }  // namespace talvorine::tok

@@ -35,7 +35,6 @@ extern const std::span<const CodeRange> bert_whitespace;   // turned into ' ' by
 extern const std::span<const CodeRange> bert_chinese;      // spaced by handle_chinese_chars
 extern const std::span<const CodeRange> bert_mark;         // dropped by strip_accents after NFD
 extern const std::span<const CodeRange> bert_punctuation;  // isolated by BertPreTokenizer, Punctuation
-extern const std::span<const CodeRange> whitespace;        // split on by BertPreTokenizer, WhitespaceSplit, Strip
 extern const std::span<const CodeRange> numeric;           // Digits
 extern const std::span<const CodeRange> word_chars;        // words of the Whitespace pre-tokenizer
 extern const std::span<const CaseMapping> lowercase;       // sorted by `from`

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace talvorine {
 namespace {
@@ -83,6 +84,30 @@ TEST(TextTest, TrimStopsAtBytesThatAreNotUtf8) {
     EXPECT_FALSE(t.empty()) << testing::PrintToString(input);
     EXPECT_NE(t.front(), ' ');
     EXPECT_NE(t.back(), ' ');
+  }
+}
+
+TEST(TextTest, LossyDecodingReplacesEachMaximalInvalidSubpart) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"plain \u20B9 \U0001F600", "plain \u20B9 \U0001F600"},
+      {"a\x80" "b", "a\uFFFDb"},
+      // A truncated sequence is one replacement, whatever its length.
+      {"\xE2\x82", "\uFFFD"},
+      {"\xF0\x9F\x98x", "\uFFFDx"},
+      // Bytes that can never start or continue a sequence: one replacement each.
+      {"\xC0\xAF", "\uFFFD\uFFFD"},
+      {"\xFF\xFE", "\uFFFD\uFFFD"},
+      // A surrogate (ED A0 80) and a code point past U+10FFFF (F4 90 80 80).
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      // An overlong three-byte form of '/'.
+      {"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},
+      {"\xE2\x82\xAC\xE2", "\u20AC\uFFFD"},
+  };
+  for (const auto& [input, want] : cases) {
+    EXPECT_EQ(from_utf8_lossy(input), want) << testing::PrintToString(input);
+    EXPECT_TRUE(is_valid_utf8(from_utf8_lossy(input)));
   }
 }
 

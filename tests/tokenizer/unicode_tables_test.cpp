@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/unicode.h"
 #include "tokenizer/unicode.h"
 
 namespace talvorine::tok {
@@ -33,6 +34,20 @@ TEST(UnicodeTables, NormalisationKeepsWhatTheReferenceLeavesAlone) {
 TEST(UnicodeTables, LowercaseUsesTheReferenceCaseTable) {
   // U+A7CB (Unicode 16) lowers to U+0264; "İ" gives "i" and a combining dot.
   EXPECT_EQ(lowercase("\uA7CB\u0130\u03A3A"), "\u0264i\u0307\u03C3a");
+}
+
+// The pre-tokenizer's word characters are wider than the scanners' word
+// letters by connector punctuation and Join_Control.
+TEST(UnicodeTables, WordClassesDifferInConnectorsAndJoiners) {
+  for (char32_t c : {U'a', U'_', U'\u00E9', U'\u0915', U'\u094D', U'\u0663'}) {
+    EXPECT_TRUE(is_regex_word_char(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_TRUE(unicode::is_alnum_mark_or_underscore(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {U'\u203F', U'\uFF3F', U'\u200C', U'\u200D'}) {
+    EXPECT_TRUE(is_regex_word_char(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(unicode::is_alnum_mark_or_underscore(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {U' ', U'-', U'\u00A0', U'\u3000'}) EXPECT_FALSE(is_regex_word_char(c)) << std::hex << static_cast<unsigned>(c);
 }
 
 }  // namespace

@@ -140,6 +140,14 @@ const strip = perCodePoint({ type: "BertNormalizer", ...bertOff, strip_accents: 
 const bertMark = ALL.filter((c) => strip.get(c) === "");
 const bertPre = preTokenizerVerdict({ type: "BertPreTokenizer" });
 const whitespace = ALL.filter((c) => bertPre.get(c) === "removed");
+// The tokenizer takes its white space from platform/unicode.h (the Unicode
+// White_Space property); a reference that draws it otherwise needs a table here.
+const WHITE_SPACE = [[0x9, 0xd], [0x20, 0x20], [0x85, 0x85], [0xa0, 0xa0], [0x1680, 0x1680],
+  [0x2000, 0x200a], [0x2028, 0x2029], [0x202f, 0x202f], [0x205f, 0x205f], [0x3000, 0x3000]];
+const whiteSpace = WHITE_SPACE.flatMap(([lo, hi]) => Array.from({ length: hi - lo + 1 }, (_, k) => lo + k));
+if (whitespace.join() !== whiteSpace.join()) {
+  throw new Error("the reference's white space is no longer Unicode White_Space: tokenizer/unicode.cpp needs its own table");
+}
 const bertPunct = ALL.filter((c) => bertPre.get(c) === "alone");
 // The Whitespace pre-tokenizer's word characters (Join_Control among them,
 // unlike the Split patterns' \w); also the single_word rule of added tokens.
@@ -184,7 +192,6 @@ out += rangeArray("kBertWhitespace", bertSpace);
 out += rangeArray("kBertChinese", bertChinese);
 out += rangeArray("kBertMark", bertMark);
 out += rangeArray("kBertPunctuation", bertPunct);
-out += rangeArray("kWhitespace", whitespace);
 out += rangeArray("kNumeric", numeric);
 out += rangeArray("kWordChars", wordChars);
 out += "const CaseMapping kLowercase[] = {\n" +
@@ -207,7 +214,6 @@ const std::span<const CodeRange> bert_whitespace = all(kBertWhitespace);
 const std::span<const CodeRange> bert_chinese = all(kBertChinese);
 const std::span<const CodeRange> bert_mark = all(kBertMark);
 const std::span<const CodeRange> bert_punctuation = all(kBertPunctuation);
-const std::span<const CodeRange> whitespace = all(kWhitespace);
 const std::span<const CodeRange> numeric = all(kNumeric);
 const std::span<const CodeRange> word_chars = all(kWordChars);
 const std::span<const CaseMapping> lowercase = all(kLowercase);

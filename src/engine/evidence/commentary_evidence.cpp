@@ -4,9 +4,9 @@
 
 #include "engine/evidence/keyword_match.h"
 #include "engine/evidence/linear_scan.h"
-#include "engine/evidence/unicode_chars.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace talvorine {
 
@@ -45,9 +45,9 @@ bool any_occurrence(std::string_view hay, std::string_view needle, Accept accept
 }
 
 bool word_starts_at(std::string_view text, std::size_t pos) {
-  return !unicode::is_word_char(char_before(text, pos));
+  return !unicode::is_alnum_mark_or_underscore(char_before(text, pos));
 }
-bool word_ends_at(std::string_view text, std::size_t end) { return !unicode::is_word_char(char_at(text, end)); }
+bool word_ends_at(std::string_view text, std::size_t end) { return !unicode::is_alnum_mark_or_underscore(char_at(text, end)); }
 
 // "0%", "0.0%", "0.00%", …: a zero percentage that is not the tail of a
 // larger number such as "10%" or "1.0%".

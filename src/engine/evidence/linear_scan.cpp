@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "engine/evidence/unicode_chars.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace talvorine {
 

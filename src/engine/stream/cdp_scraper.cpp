@@ -8,7 +8,6 @@
 #include "engine/stream/html_strip.h"
 #include "models/model_paths.h"
 #include "platform/text.h"
-#include "tokenizer/unicode.h"
 
 namespace talvorine {
 namespace {
@@ -62,14 +61,14 @@ std::string charset_of(std::string_view content_type) {
 // is named or the name is unknown); undecodable bytes become U+FFFD.
 std::string decode_body(const std::string& body, std::string_view content_type) {
   const std::string charset = charset_of(content_type);
-  if (charset.empty() || charset == "utf-8" || charset == "utf8") return tok::from_utf8_lossy(body);
+  if (charset.empty() || charset == "utf-8" || charset == "utf8") return from_utf8_lossy(body);
   UErrorCode status = U_ZERO_ERROR;
   std::string out(body.size() * 4 + 4, '\0');
   const int32_t n = ucnv_convert("UTF-8", charset.c_str(), out.data(), static_cast<int32_t>(out.size()), body.data(),
                                  static_cast<int32_t>(body.size()), &status);
-  if (U_FAILURE(status)) return tok::from_utf8_lossy(body);  // an unknown name: read as UTF-8
+  if (U_FAILURE(status)) return from_utf8_lossy(body);  // an unknown name: read as UTF-8
   out.resize(static_cast<std::size_t>(n));
-  return tok::from_utf8_lossy(out);
+  return from_utf8_lossy(out);
 }
 
 std::size_t char_count(std::string_view text) {
@@ -102,7 +101,7 @@ std::string CdpScraper::fetch_clean_text(const std::string& url) const {
 }
 
 float policy_keyword_score(std::string_view content) {
-  const std::string lower = to_lower(is_valid_utf8(content) ? std::string(content) : tok::from_utf8_lossy(content));
+  const std::string lower = to_lower(is_valid_utf8(content) ? std::string(content) : from_utf8_lossy(content));
   float score = 0.0f;
   for (const KeywordGroup& g : kKeywordGroups) {
     for (std::string_view phrase : g.phrases) {

@@ -5,9 +5,9 @@
 
 #include "engine/evidence/grouped_number.h"
 #include "engine/stream/pdf_parser.h"
-#include "engine/evidence/unicode_chars.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace talvorine {
 

@@ -1,9 +1,9 @@
 #include "engine/stream/html_strip.h"
+#include "platform/unicode.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/evidence/unicode_chars.h"
 
 namespace talvorine {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/stream/pdf_parser.h"
 
-#include "engine/evidence/unicode_chars.h"
 #include "platform/error.h"
 #include "platform/pdf_reader.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace talvorine {
 

@@ -1,4 +1,5 @@
-// The two Unicode character classes that the engine's own text scanners need.
+// Unicode character classes for the text scanners (the tokenizer keeps the
+// classes its reference draws, in tokenizer/unicode.h; White_Space is shared).
 #pragma once
 
 namespace talvorine::unicode {
@@ -14,7 +15,8 @@ constexpr bool is_white_space(char32_t c) {
 // General category Nd (decimal digits of every script).
 bool is_decimal_digit(char32_t c);
 
-// A character that continues a word: a letter, a mark, a digit or "_".
-bool is_word_char(char32_t c);
+// A letter, a mark, a decimal digit or "_". Narrower than a regex's \w: no
+// other connector punctuation ("‿") and no Join_Control (ZWJ, ZWNJ).
+bool is_alnum_mark_or_underscore(char32_t c);
 
 }  // namespace talvorine::unicode

@@ -1,4 +1,4 @@
-#include "engine/evidence/unicode_chars.h"
+#include "platform/unicode.h"
 
 #include <unicode/uchar.h>
 
@@ -9,7 +9,7 @@ bool is_decimal_digit(char32_t c) {
   return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-bool is_word_char(char32_t c) {
+bool is_alnum_mark_or_underscore(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
   const auto ch = static_cast<UChar32>(c);
   return u_isalnum(ch) || (U_GET_GC_MASK(ch) & U_GC_M_MASK) != 0;
