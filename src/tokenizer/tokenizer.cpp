@@ -90,6 +90,16 @@ class FileText {
   std::string read_;
 };
 
+// The tables read straight from the text: the model's, and the added tokens.
+std::span<const Json::Path> raw_members() {
+  static const std::vector<Json::Path> paths = [] {
+    std::vector<Json::Path> p(model_raw_members().begin(), model_raw_members().end());
+    p.push_back({"added_tokens"});
+    return p;
+  }();
+  return paths;
+}
+
 template <class T, class F>
 std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F make) {
   const Json* def = root.find(key);
@@ -100,7 +110,7 @@ std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F 
 }  // namespace
 
 Tokenizer Tokenizer::from_json(std::string_view json) {
-  Json root = Json::parse(json, model_raw_members());
+  Json root = Json::parse(json, raw_members());
   if (!root.is_object()) throw Error("tokenizer definition must be a JSON object");
   auto impl = std::make_shared<Impl>();
   impl->normalizer = optional_component<Normalizer>(root, "normalizer", make_normalizer);
@@ -108,8 +118,8 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   impl->model = make_model(required(root, "model", "tokenizer definition"));
   impl->post_processor = optional_component<PostProcessor>(root, "post_processor", make_post_processor);
   impl->decoder = optional_component<Decoder>(root, "decoder", make_decoder);
-  if (const Json* added = root.find("added_tokens"); added != nullptr && !added->is_null()) {
-    impl->added.add(added_tokens_from_json(*added), *impl->model, impl->normalizer.get());
+  if (const Json* added = root.find("added_tokens")) {
+    impl->added.add(read_added_tokens(*added), *impl->model, impl->normalizer.get());
   }
   impl->truncation = Truncation::from_json(root.find("truncation"));
   impl->padding = Padding::from_json(root.find("padding"));
