@@ -193,8 +193,10 @@ class AddedTokenEntry {
     t.rstrip = flag_or(kRstrip, false);
     t.normalized = flag_or(kNormalized, !t.special);
     // The id field is informational: ids are assigned as the tokens are registered.
-    if (id_kind_ && *id_kind_ != JsonKind::Number) json_kind_error("added token id", "an unsigned 32-bit integer");
-    if (id_kind_) id_.as_u32("added token id");
+    if (id_kind_) {
+      if (*id_kind_ != JsonKind::Number) json_kind_error("added token id", "an unsigned 32-bit integer");
+      id_.as_u32("added token id");
+    }
     return t;
   }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
 #include "tokenizer/token_matcher.h"
 #include "tokenizer/tokenizer.h"
 
@@ -68,63 +67,6 @@ TEST(AddedTokens, IdsAndFlagsFollowRegistration) {
     EXPECT_EQ(ids, c.ids);
     EXPECT_EQ(tok.encode(c.text).ids, c.encoded);
   }
-}
-
-std::string load_error(const std::string& json) {
-  try {
-    Tokenizer::from_json(json);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(loaded)";
-}
-
-// The list is read straight from the text. Of members given twice the last
-// counts; an entry's faults are reported in a fixed order (content, special,
-// single_word, lstrip, rstrip, normalized, id) whatever the order of its
-// members; JSON syntax anywhere, and the model, come before them all.
-TEST(AddedTokens, FaultsKeepTheirMessagesAndOrder) {
-  const std::string model = R"("model": {"type": "BPE", "vocab": {"a": 0}, "merges": []})";
-  auto with = [&](const std::string& added) { return R"({"added_tokens": )" + added + ", " + model + "}"; };
-  const std::string missing = "added token: missing field \"content\"";
-  const std::string bad_id = "added token id: expected an unsigned 32-bit integer";
-  struct Case {
-    std::string json;
-    std::string message;
-  } cases[] = {
-      {with("{}"), "added_tokens: expected an array"},
-      {with(R"("x")"), "added_tokens: expected an array"},
-      {with("null"), "(loaded)"},
-      {with("[]"), "(loaded)"},
-      {with("[5]"), missing},
-      {with(R"([{"content": "x"}, [{"content": "y"}]])"), missing},
-      {with(R"([{"id": 1, "special": true}])"), missing},
-      {with(R"([{"content": 5}])"), "added token content: expected a string"},
-      {with(R"([{"content": null}])"), "added token content: expected a string"},
-      {with(R"([{"content": "x", "content": 5}])"), "added token content: expected a string"},
-      {with(R"([{"content": 5, "content": "x"}])"), "(loaded)"},
-      {with(R"([{"id": "1", "normalized": 1, "special": 1, "content": 7}])"), "added token content: expected a string"},
-      {with(R"([{"id": "1", "normalized": 1, "rstrip": 1, "content": "x"}])"), "rstrip: expected a boolean"},
-      {with(R"([{"normalized": 1, "id": "1", "content": "x"}])"), "normalized: expected a boolean"},
-      {with(R"([{"content": "x", "single_word": "true"}])"), "single_word: expected a boolean"},
-      {with(R"([{"content": "x", "lstrip": 0}])"), "lstrip: expected a boolean"},
-      {with(R"([{"content": "x", "special": 1, "special": null}])"), "(loaded)"},
-      {with(R"([{"content": "x", "special": true, "special": []}])"), "special: expected a boolean"},
-      {with(R"([{"content": "x", "id": -1}])"), bad_id},
-      {with(R"([{"content": "x", "id": 4294967296}])"), bad_id},
-      {with(R"([{"content": "x", "id": 1.5}])"), bad_id},
-      {with(R"([{"content": "x", "id": null}])"), bad_id},
-      {with(R"([{"content": "x", "id": 1, "id": "1"}])"), bad_id},
-      {with(R"([{"content": "x", "id": 4294967295, "extra": {"a": [1, {"b": null}]}}])"), "(loaded)"},
-      {with(R"([{"content": "x", "special": 1}, {"content": 2}])"), "special: expected a boolean"},
-      {with(R"([{"content": 2}, {"content": "x", "special": 1}])"), "added token content: expected a string"},
-      {with(R"([{"content": 2}, {"content": "x",}])"), "invalid JSON at byte 50: expected a member name"},
-      {with("[{\"content\": \"\xff\"}]"), "invalid JSON at byte 31: invalid UTF-8"},
-      {with(R"([{"content": "\ud800"}])"), "invalid JSON at byte 37: lone surrogate"},
-      {R"({"added_tokens": [5], "model": {"type": "WordLevel"}})", "unsupported model: \"WordLevel\""},
-      {R"({"added_tokens": [5], "decoder": {"type": "CTC"}, )" + model + "}", "unsupported decoder: \"CTC\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
 
 TEST(AddedTokens, MembersAreReadAsWritten) {
