@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::printf("load: %.1f ms\n", took.count());
     return tok.token_to_id("a") ? 0 : 1;
   } catch (const talvorine::Error& e) {
-    std::fprintf(stderr, "%s\n", e.message().c_str());
+    std::fprintf(stderr, "%s\n", e.one_line().c_str());
     return 1;
   }
 }

@@ -141,20 +141,108 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
   return spans;
 }
 
-std::vector<AddedToken> added_tokens_from_json(const Json& list) {
-  std::vector<AddedToken> out;
-  for (const Json& item : list.as_array("added_tokens")) {
-    AddedToken t;
-    t.content = required(item, "content", "added token").as_string("added token content");
-    t.special = bool_or(item, "special", false);
-    t.single_word = bool_or(item, "single_word", false);
-    t.lstrip = bool_or(item, "lstrip", false);
-    t.rstrip = bool_or(item, "rstrip", false);
-    t.normalized = bool_or(item, "normalized", !t.special);
-    // The id field is informational: ids are assigned as the tokens are registered.
-    if (const Json* id = item.find("id")) id->as_u32("added token id");
-    out.push_back(std::move(t));
+namespace {
+
+[[noreturn]] void missing_content() { throw Error("added token: missing field \"content\""); }
+
+// One entry of the list as written: the last member of each name counts, and
+// its faults are reported after the whole entry has been read, in a fixed
+// order (content, flags, id), whatever the order of the members.
+class AddedTokenEntry {
+ public:
+  // Reads the object that r.value() started.
+  void read(JsonReader& r) {
+    content_kind_.reset();
+    id_kind_.reset();
+    std::fill(std::begin(flags_), std::end(flags_), Flag::Absent);
+    r.for_each_member(
+        [&](std::string_view key, JsonKind kind) {
+          if (key == "content") {
+            content_kind_ = kind;
+            if (kind == JsonKind::String) {
+              content_.assign(r.string(scratch_));
+              return;
+            }
+          } else if (key == "id") {
+            id_kind_ = kind;
+            if (kind == JsonKind::Number) {
+              id_ = r.number();
+              return;
+            }
+          } else if (Flag* flag = flag_named(key)) {
+            if (kind == JsonKind::Bool) {
+              *flag = r.boolean() ? Flag::True : Flag::False;
+              return;
+            }
+            *flag = kind == JsonKind::Null ? Flag::Absent : Flag::Wrong;
+          }
+          r.skip(kind);
+        },
+        key_scratch_);
   }
+
+  // The token, or the first fault of the entry.
+  AddedToken token() {
+    if (!content_kind_) missing_content();
+    if (*content_kind_ != JsonKind::String) json_kind_error("added token content", "a string");
+    AddedToken t;
+    t.content = std::move(content_);
+    t.special = flag_or(kSpecial, false);
+    t.single_word = flag_or(kSingleWord, false);
+    t.lstrip = flag_or(kLstrip, false);
+    t.rstrip = flag_or(kRstrip, false);
+    t.normalized = flag_or(kNormalized, !t.special);
+    // The id field is informational: ids are assigned as the tokens are registered.
+    if (id_kind_) {
+      if (*id_kind_ != JsonKind::Number) json_kind_error("added token id", "an unsigned 32-bit integer");
+      id_.as_u32("added token id");
+    }
+    return t;
+  }
+
+ private:
+  enum class Flag : std::uint8_t { Absent, True, False, Wrong };  // Absent also for null
+  enum FlagIndex { kSpecial, kSingleWord, kLstrip, kRstrip, kNormalized, kFlags };
+  static constexpr std::string_view kFlagNames[kFlags] = {"special", "single_word", "lstrip", "rstrip", "normalized"};
+
+  Flag* flag_named(std::string_view key) {
+    for (int i = 0; i < kFlags; ++i) {
+      if (key == kFlagNames[i]) return &flags_[i];
+    }
+    return nullptr;
+  }
+  bool flag_or(FlagIndex i, bool fallback) const {
+    switch (flags_[i]) {
+      case Flag::Absent: return fallback;
+      case Flag::True: return true;
+      case Flag::False: return false;
+      case Flag::Wrong: break;
+    }
+    json_kind_error(kFlagNames[i], "a boolean");
+  }
+
+  std::optional<JsonKind> content_kind_, id_kind_;
+  std::string content_;
+  JsonNumber id_;
+  Flag flags_[kFlags] = {};
+  std::string scratch_, key_scratch_;
+};
+
+}  // namespace
+
+std::vector<AddedToken> read_added_tokens(const Json& list) {
+  JsonReader r = list.reader();
+  JsonKind kind = r.value();
+  if (kind == JsonKind::Null) return {};
+  if (kind != JsonKind::Array) json_kind_error("added_tokens", "an array");
+  std::vector<AddedToken> out;
+  out.reserve(list.raw().entries);
+  AddedTokenEntry entry;
+  r.for_each_element([&](std::size_t, JsonKind item) {
+    if (item != JsonKind::Object) missing_content();  // as an entry that is not an object has none
+    entry.read(r);
+    out.push_back(entry.token());
+  });
   return out;
 }
 

@@ -72,6 +72,8 @@ class AddedVocabulary {
   TokenMatcher raw_, normalized_;       // values index tokens_
 };
 
-std::vector<AddedToken> added_tokens_from_json(const Json& list);
+// Reads the "added_tokens" list of a definition, kept as text by Json::parse;
+// null reads as no tokens.
+std::vector<AddedToken> read_added_tokens(const Json& list);
 
 }  // namespace talvorine::tok

@@ -41,11 +41,12 @@ struct Tokenizer::Impl {
 namespace {
 
 // The bytes of a file, mapped when it is a regular file and read otherwise.
+// Errors name the file in their message and the system's reason as the cause.
 class FileText {
  public:
   explicit FileText(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(fmt("cannot open {}: {}", quoted(path), os_error_text(errno)));
+    if (fd < 0) throw Error(fmt("cannot open {}", quoted(path)), {os_error_text(errno)});
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       size_ = static_cast<std::size_t>(st.st_size);
@@ -58,7 +59,7 @@ class FileText {
     }
     int err = read_all(fd);
     ::close(fd);
-    if (err != 0) throw Error(fmt("cannot read {}: {}", quoted(path), os_error_text(err)));
+    if (err != 0) throw Error(fmt("cannot read {}", quoted(path)), {os_error_text(err)});
   }
   ~FileText() {
     if (map_ != nullptr) ::munmap(map_, size_);
@@ -90,6 +91,16 @@ class FileText {
   std::string read_;
 };
 
+// The tables read straight from the text: the model's, and the added tokens.
+std::span<const Json::Path> raw_members() {
+  static const std::vector<Json::Path> paths = [] {
+    std::vector<Json::Path> p(model_raw_members().begin(), model_raw_members().end());
+    p.push_back({"added_tokens"});
+    return p;
+  }();
+  return paths;
+}
+
 template <class T, class F>
 std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F make) {
   const Json* def = root.find(key);
@@ -100,7 +111,7 @@ std::unique_ptr<T> optional_component(const Json& root, std::string_view key, F 
 }  // namespace
 
 Tokenizer Tokenizer::from_json(std::string_view json) {
-  Json root = Json::parse(json, model_raw_members());
+  Json root = Json::parse(json, raw_members());
   if (!root.is_object()) throw Error("tokenizer definition must be a JSON object");
   auto impl = std::make_shared<Impl>();
   impl->normalizer = optional_component<Normalizer>(root, "normalizer", make_normalizer);
@@ -108,15 +119,22 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   impl->model = make_model(required(root, "model", "tokenizer definition"));
   impl->post_processor = optional_component<PostProcessor>(root, "post_processor", make_post_processor);
   impl->decoder = optional_component<Decoder>(root, "decoder", make_decoder);
-  if (const Json* added = root.find("added_tokens"); added != nullptr && !added->is_null()) {
-    impl->added.add(added_tokens_from_json(*added), *impl->model, impl->normalizer.get());
+  if (const Json* added = root.find("added_tokens")) {
+    impl->added.add(read_added_tokens(*added), *impl->model, impl->normalizer.get());
   }
   impl->truncation = Truncation::from_json(root.find("truncation"));
   impl->padding = Padding::from_json(root.find("padding"));
   return Tokenizer(std::move(impl));
 }
 
-Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(FileText(path).text()); }
+Tokenizer Tokenizer::from_file(const std::string& path) {
+  FileText file(path);
+  try {
+    return from_json(file.text());
+  } catch (const Error& e) {
+    throw e.context(fmt("invalid tokenizer definition {}", quoted(path)));
+  }
+}
 
 Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const std::string& merges_txt_path) {
   auto impl = std::make_shared<Impl>();

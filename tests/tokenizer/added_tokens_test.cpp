@@ -69,6 +69,16 @@ TEST(AddedTokens, IdsAndFlagsFollowRegistration) {
   }
 }
 
+TEST(AddedTokens, MembersAreReadAsWritten) {
+  // An escaped member name, and the last of a repeated member.
+  Tokenizer tok = bpe_with(R"({"a": 0})", R"([{"con\u0074ent": "x\u00e9"}, {"content": "y", "content": "z"},
+      {"content": "s", "special": true, "special": false}, {"content": "t", "normalized": null, "special": true}])");
+  EXPECT_EQ(tok.token_to_id("x\u00e9"), 1u);
+  EXPECT_EQ(tok.token_to_id("y"), std::nullopt);
+  EXPECT_EQ(tok.token_to_id("z"), 2u);
+  EXPECT_EQ(tok.decode({1, 2, 3, 4}, true), "x\u00e9 z s");  // "t" is special, "s" no longer
+}
+
 TEST(AddedTokens, ManyTokensKeepTheirIdsAndMatch) {
   constexpr std::uint32_t kCount = 20000;
   std::string added = "[";

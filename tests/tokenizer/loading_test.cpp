@@ -116,6 +116,53 @@ TEST(TokenizerLoading, TableFaultsKeepTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
 
+// The added tokens are read straight from the text too. Of members given
+// twice the last counts; an entry's faults are reported in a fixed order
+// (content, special, single_word, lstrip, rstrip, normalized, id) whatever the
+// order of its members; JSON syntax anywhere, and the model, come first.
+TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
+  auto added = [](const std::string& list) { return with(R"("added_tokens": )" + list); };
+  const std::string missing = "added token: missing field \"content\"";
+  const std::string bad_id = "added token id: expected an unsigned 32-bit integer";
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {added("{}"), "added_tokens: expected an array"},
+      {added(R"("x")"), "added_tokens: expected an array"},
+      {added("null"), "(loaded)"},
+      {added("[]"), "(loaded)"},
+      {added("[5]"), missing},
+      {added(R"([{"content": "x"}, [{"content": "y"}]])"), missing},
+      {added(R"([{"id": 1, "special": true}])"), missing},
+      {added(R"([{"content": 5}])"), "added token content: expected a string"},
+      {added(R"([{"content": null}])"), "added token content: expected a string"},
+      {added(R"([{"content": "x", "content": 5}])"), "added token content: expected a string"},
+      {added(R"([{"content": 5, "content": "x"}])"), "(loaded)"},
+      {added(R"([{"id": "1", "normalized": 1, "special": 1, "content": 7}])"), "added token content: expected a string"},
+      {added(R"([{"id": "1", "normalized": 1, "rstrip": 1, "content": "x"}])"), "rstrip: expected a boolean"},
+      {added(R"([{"normalized": 1, "id": "1", "content": "x"}])"), "normalized: expected a boolean"},
+      {added(R"([{"content": "x", "single_word": "true"}])"), "single_word: expected a boolean"},
+      {added(R"([{"content": "x", "lstrip": 0}])"), "lstrip: expected a boolean"},
+      {added(R"([{"content": "x", "special": 1, "special": null}])"), "(loaded)"},
+      {added(R"([{"content": "x", "special": true, "special": []}])"), "special: expected a boolean"},
+      {added(R"([{"content": "x", "id": -1}])"), bad_id},
+      {added(R"([{"content": "x", "id": 4294967296}])"), bad_id},
+      {added(R"([{"content": "x", "id": 1.5}])"), bad_id},
+      {added(R"([{"content": "x", "id": null}])"), bad_id},
+      {added(R"([{"content": "x", "id": 1, "id": "1"}])"), bad_id},
+      {added(R"([{"content": "x", "id": 4294967295, "extra": {"a": [1, {"b": null}]}}])"), "(loaded)"},
+      {added(R"([{"content": "x", "special": 1}, {"content": 2}])"), "special: expected a boolean"},
+      {added(R"([{"content": 2}, {"content": "x", "special": 1}])"), "added token content: expected a string"},
+      {added(R"([{"content": 2}, {"content": "x",}])"), "invalid JSON at byte 50: expected a member name"},
+      {added("[{\"content\": \"\xff\"}]"), "invalid JSON at byte 31: invalid UTF-8"},
+      {added(R"([{"content": "\ud800"}])"), "invalid JSON at byte 37: lone surrogate"},
+      {R"({"added_tokens": [5], "model": {"type": "WordLevel"}})", "unsupported model: \"WordLevel\""},
+      {with(R"("added_tokens": [5], "decoder": {"type": "CTC"})"), "unsupported decoder: \"CTC\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
+}
+
 TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
   const std::string v = R"({"a": 0, "b": 1, "ab": 2, "\u00e9": 3, "\u00e9b": 4000000000, "x": 3})";
   Tokenizer strings = Tokenizer::from_json(bpe(v, R"(["a b", "\u00e9 b"])"));
@@ -196,18 +243,30 @@ TEST_F(BpeFiles, DefinitionsLoadFromFilesAndPipes) {
   Tokenizer piped = Tokenizer::from_file(fifo);
   writer.join();
   EXPECT_EQ(piped.encode("ab").ids, (std::vector<std::uint32_t>{2}));
-  try {
-    Tokenizer::from_file(write("empty.json", ""));
-    ADD_FAILURE() << "an empty file loaded";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "invalid JSON at byte 0: unexpected end of input");
-  }
-  try {
-    Tokenizer::from_file((dir_ / "missing.json").string());
-    ADD_FAILURE() << "a missing file loaded";
-  } catch (const Error& e) {
-    EXPECT_THAT(e.message(), HasSubstr("cannot open"));
-    EXPECT_THAT(e.message(), HasSubstr("missing.json"));
+}
+
+// A file's errors name it and the failed step; the causes say why.
+TEST_F(BpeFiles, FileErrorsNameTheFile) {
+  struct Case {
+    std::string path;
+    std::string message;
+    std::vector<std::string> causes;
+  } cases[] = {
+      {write("empty.json", ""), "invalid tokenizer definition", {"invalid JSON at byte 0: unexpected end of input"}},
+      {write("bad.json", R"({"added_tokens": [{"content": "x", "special": 1}], )" + std::string(kTinyModel) + "}"),
+       "invalid tokenizer definition",
+       {"special: expected a boolean"}},
+      {(dir_ / "missing.json").string(), "cannot open", {"No such file or directory (os error 2)"}},
+      {dir_.string(), "cannot read", {"Is a directory (os error 21)"}},
+  };
+  for (const Case& c : cases) {
+    try {
+      Tokenizer::from_file(c.path);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.message(), c.message + " \"" + c.path + "\"");
+      EXPECT_EQ(e.causes(), c.causes);
+    }
   }
 }
 
