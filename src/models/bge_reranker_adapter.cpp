@@ -52,8 +52,7 @@ BgeRerankerAdapter::BgeRerankerAdapter(const std::string& model_path, const LogS
   try {
     tokenizer_ = std::make_shared<const Tokenizer>(Tokenizer::from_file(tokenizer_path));
   } catch (const Error& e) {
-    // The path is named here; the tokenizer's own message, which names it too, is left out.
-    throw Error("Failed to load BGE Reranker tokenizer from " + quoted(tokenizer_path), e.causes());
+    throw e.context("Failed to load BGE Reranker tokenizer from " + quoted(tokenizer_path));
   }
   session_ = std::make_shared<GuardedSession>(std::move(session));
 }

@@ -41,12 +41,11 @@ struct Tokenizer::Impl {
 namespace {
 
 // The bytes of a file, mapped when it is a regular file and read otherwise.
-// Errors name the file in their message and the system's reason as the cause.
 class FileText {
  public:
   explicit FileText(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(fmt("cannot open {}", quoted(path)), {os_error_text(errno)});
+    if (fd < 0) throw Error(fmt("cannot open {}: {}", quoted(path), os_error_text(errno)));
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       size_ = static_cast<std::size_t>(st.st_size);
@@ -59,7 +58,7 @@ class FileText {
     }
     int err = read_all(fd);
     ::close(fd);
-    if (err != 0) throw Error(fmt("cannot read {}", quoted(path)), {os_error_text(err)});
+    if (err != 0) throw Error(fmt("cannot read {}: {}", quoted(path), os_error_text(err)));
   }
   ~FileText() {
     if (map_ != nullptr) ::munmap(map_, size_);
@@ -127,14 +126,7 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   return Tokenizer(std::move(impl));
 }
 
-Tokenizer Tokenizer::from_file(const std::string& path) {
-  FileText file(path);
-  try {
-    return from_json(file.text());
-  } catch (const Error& e) {
-    throw e.context(fmt("invalid tokenizer definition {}", quoted(path)));
-  }
-}
+Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(FileText(path).text()); }
 
 Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const std::string& merges_txt_path) {
   auto impl = std::make_shared<Impl>();

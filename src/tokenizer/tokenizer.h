@@ -25,8 +25,6 @@ class Tokenizer {
  public:
   // Throws talvorine::Error for malformed JSON and names any unsupported component.
   static Tokenizer from_json(std::string_view json);
-  // Errors name the file and the failed step ("cannot open \"path\"",
-  // "invalid tokenizer definition \"path\""); their causes say why.
   static Tokenizer from_file(const std::string& path);
   // A bare BPE tokenizer: no normalizer, pre-tokenizer, post-processor,
   // decoder, added tokens, truncation or padding; no unknown token, no

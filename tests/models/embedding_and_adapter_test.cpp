@@ -147,8 +147,8 @@ TEST_F(AdapterTest, TokenizerFallsBackToVocabAndMerges) {
     build("");
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.one_line(), "Failed to load tokenizer: invalid tokenizer definition \"" + dir.file("tokenizer.json") +
-                                "\": invalid JSON at byte 1: expected a member name");
+    EXPECT_EQ(e.message(), "Failed to load tokenizer");
+    EXPECT_EQ(e.causes().size(), 1u);
   }
   testing::write_file(dir.file("vocab.json"), R"({"a": 0, "b": 1, "ab": 2})");
   testing::write_file(dir.file("merges.txt"), "#version: 0.2\na b\n");

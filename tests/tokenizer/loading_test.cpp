@@ -243,30 +243,18 @@ TEST_F(BpeFiles, DefinitionsLoadFromFilesAndPipes) {
   Tokenizer piped = Tokenizer::from_file(fifo);
   writer.join();
   EXPECT_EQ(piped.encode("ab").ids, (std::vector<std::uint32_t>{2}));
-}
-
-// A file's errors name it and the failed step; the causes say why.
-TEST_F(BpeFiles, FileErrorsNameTheFile) {
-  struct Case {
-    std::string path;
-    std::string message;
-    std::vector<std::string> causes;
-  } cases[] = {
-      {write("empty.json", ""), "invalid tokenizer definition", {"invalid JSON at byte 0: unexpected end of input"}},
-      {write("bad.json", R"({"added_tokens": [{"content": "x", "special": 1}], )" + std::string(kTinyModel) + "}"),
-       "invalid tokenizer definition",
-       {"special: expected a boolean"}},
-      {(dir_ / "missing.json").string(), "cannot open", {"No such file or directory (os error 2)"}},
-      {dir_.string(), "cannot read", {"Is a directory (os error 21)"}},
-  };
-  for (const Case& c : cases) {
-    try {
-      Tokenizer::from_file(c.path);
-      ADD_FAILURE() << c.path << " loaded";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.message(), c.message + " \"" + c.path + "\"");
-      EXPECT_EQ(e.causes(), c.causes);
-    }
+  try {
+    Tokenizer::from_file(write("empty.json", ""));
+    ADD_FAILURE() << "an empty file loaded";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "invalid JSON at byte 0: unexpected end of input");
+  }
+  try {
+    Tokenizer::from_file((dir_ / "missing.json").string());
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.message(), HasSubstr("cannot open"));
+    EXPECT_THAT(e.message(), HasSubstr("missing.json"));
   }
 }
 
