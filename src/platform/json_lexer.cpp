@@ -56,9 +56,8 @@ LexError escape(Byte& p, Byte end, std::string& out) {
   return LexError::None;
 }
 
-LexError string(Byte& p, Byte end, std::string& scratch, std::string_view& out) {
-  ++p;  // opening quote
-  Byte run = p;
+// The rest of a string whose text not yet copied starts at `run`.
+LexError string(Byte& p, Byte end, Byte run, std::string& scratch, std::string_view& out) {
   bool decoded = false;  // the string had an escape: it is built in `scratch`
   for (;;) {
     while (p < end) {
@@ -96,33 +95,6 @@ LexError string(Byte& p, Byte end, std::string& scratch, std::string_view& out) 
   }
 }
 
-bool digit(Byte p, Byte end) { return p < end && *p >= '0' && *p <= '9'; }
-
-LexError number(Byte& p, Byte end, bool& integral) {
-  if (p < end && *p == '-') ++p;
-  if (!digit(p, end)) return LexError::InvalidNumber;
-  if (*p == '0') {
-    ++p;
-  } else {
-    while (digit(p, end)) ++p;
-  }
-  integral = true;
-  if (p < end && *p == '.') {
-    integral = false;
-    ++p;
-    if (!digit(p, end)) return LexError::InvalidNumber;
-    while (digit(p, end)) ++p;
-  }
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    integral = false;
-    ++p;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    if (!digit(p, end)) return LexError::InvalidNumber;
-    while (digit(p, end)) ++p;
-  }
-  return LexError::None;
-}
-
 }  // namespace
 
 std::string_view message(LexError error) {
@@ -140,16 +112,10 @@ std::string_view message(LexError error) {
   return "invalid JSON";
 }
 
-LexError lex_string(const char*& p, const char* end, std::string& scratch, std::string_view& out) {
+LexError lex_string_rest(const char*& p, const char* end, const char* run, std::string& scratch,
+                         std::string_view& out) {
   Byte q = reinterpret_cast<Byte>(p);
-  const LexError e = string(q, reinterpret_cast<Byte>(end), scratch, out);
-  p = reinterpret_cast<const char*>(q);
-  return e;
-}
-
-LexError lex_number(const char*& p, const char* end, bool& integral) {
-  Byte q = reinterpret_cast<Byte>(p);
-  const LexError e = number(q, reinterpret_cast<Byte>(end), integral);
+  const LexError e = string(q, reinterpret_cast<Byte>(end), reinterpret_cast<Byte>(run), scratch, out);
   p = reinterpret_cast<const char*>(q);
   return e;
 }
