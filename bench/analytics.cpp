@@ -2,10 +2,10 @@
 // one seeded company.
 #include <benchmark/benchmark.h>
 
-#include "engine/report/analysis_engine.h"
 #include "engine/analysis/fundamentals.h"
 #include "engine/analysis/tam_outlook.h"
 #include "engine/analysis/valuation.h"
+#include "engine/report/analysis_engine.h"
 
 namespace talvorine {
 namespace {

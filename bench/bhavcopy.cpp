@@ -23,10 +23,9 @@ const std::string& exchange_file(std::int64_t rows) {
   const char* series[] = {"EQ", "EQ", "EQ", "BE", "BZ", "N1"};
   for (std::int64_t i = 0; i < rows; ++i) {
     const double close = 10.0 + static_cast<double>(i * 7919 % 250000) / 10.0;
-    csv += fmt("SYM{}-{},{},{:.2},{:.2},{:.2},{:.2},{:.2},{:.2},{},{:.2},31-DEC-2024,{},INE{}01010,\n",
-               i, i % 97, series[i % 6], close * 0.99, close * 1.02, close * 0.98, close, close * 1.001,
-               close * 0.995, 1000 + i * 37, close * static_cast<double>(1000 + i * 37), 10 + i * 3,
-               100000 + i);
+    csv += fmt("SYM{}-{},{},{:.2},{:.2},{:.2},{:.2},{:.2},{:.2},{},{:.2},31-DEC-2024,{},INE{}01010,\n", i, i % 97,
+               series[i % 6], close * 0.99, close * 1.02, close * 0.98, close, close * 1.001, close * 0.995,
+               1000 + i * 37, close * static_cast<double>(1000 + i * 37), 10 + i * 3, 100000 + i);
   }
   return csv;
 }
@@ -37,9 +36,8 @@ void BM_ParseBhavcopyCsv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(csv.size()));
   state.counters["file_bytes"] = static_cast<double>(csv.size());
   // Time per input line: flat across sizes when ingest is linear.
-  state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["per_row"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParseBhavcopyCsv)->Arg(3'000)->Arg(300'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond);
 

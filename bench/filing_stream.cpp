@@ -30,8 +30,7 @@ BENCHMARK(BM_IngestFilingWithoutPdf)->Unit(benchmark::kMicrosecond);
 const std::string& hundred_page_pdf() {
   static const std::string bytes = [] {
     const std::string dir = "/tmp/talvorine-bench-pdf";
-    const std::string command =
-        "/usr/bin/python3 " TALVORINE_SOURCE_DIR "/tools/make_pdf_fixtures.py " + dir;
+    const std::string command = "/usr/bin/python3 " TALVORINE_SOURCE_DIR "/tools/make_pdf_fixtures.py " + dir;
     if (std::system(command.c_str()) != 0) std::abort();
     std::ifstream in(dir + "/bench_100_pages.pdf", std::ios::binary);
     std::ostringstream ss;

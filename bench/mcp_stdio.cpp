@@ -61,10 +61,12 @@ class Server {
     close(out[1]);
     to_ = in[1];
     from_ = out[0];
-    send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
-         "\n");
+    send(
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})"
+        "\n");
     await_lines(1);
-    send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
+    send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+         "\n");
   }
   // End of input ends the server.
   ~Server() {
@@ -87,8 +89,7 @@ class Server {
     while (count > 0) {
       ssize_t n = read(from_, buf_, sizeof buf_);
       if (n <= 0) throw std::runtime_error("server output ended");
-      for (const char* p = buf_; (p = static_cast<const char*>(std::memchr(p, '\n', buf_ + n - p)));
-           ++p) {
+      for (const char* p = buf_; (p = static_cast<const char*>(std::memchr(p, '\n', buf_ + n - p))); ++p) {
         --count;
       }
     }

@@ -81,14 +81,13 @@ void BM_GenerationOutsideRun(benchmark::State& state) {
   GenerationTimings timings;
   for (auto _ : state) {
     auto [tx, rx] = bounded_channel<std::string>(128);
-    run_generation(prompt, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(), {},
-                   &timings);
+    run_generation(prompt, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx,
+                   LogSink(), {}, &timings);
   }
   const double total = static_cast<double>(timings.total.count());
   const double outside = total - static_cast<double>(timings.in_run.count());
   state.counters["outside_run_pct"] = 100.0 * outside / total;
-  state.counters["outside_run_us_per_step"] =
-      outside / 1e3 / (static_cast<double>(state.iterations()) * timings.steps);
+  state.counters["outside_run_us_per_step"] = outside / 1e3 / (static_cast<double>(state.iterations()) * timings.steps);
   state.counters["run_us_per_step"] =
       static_cast<double>(timings.in_run.count()) / 1e3 / (static_cast<double>(state.iterations()) * timings.steps);
 }
@@ -119,7 +118,8 @@ BENCHMARK(BM_CacheCopyPerStep)->Unit(benchmark::kMicrosecond);
 void BM_RerankPerPair(benchmark::State& state) {
   static BgeRerankerAdapter* adapter = new BgeRerankerAdapter(kFixtures + "/reranker/model.onnx", LogSink());
   std::vector<std::string> docs;
-  for (int i = 0; i < 32; ++i) docs.push_back("alpha beta gamma capex of Rs 400 cr for a new plant " + std::to_string(i));
+  for (int i = 0; i < 32; ++i)
+    docs.push_back("alpha beta gamma capex of Rs 400 cr for a new plant " + std::to_string(i));
   for (auto _ : state) {
     benchmark::DoNotOptimize(adapter->rerank("Capital expenditure, order book growth", docs));
   }

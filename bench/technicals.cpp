@@ -16,8 +16,8 @@ std::vector<talvorine::Candle> random_walk(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     double open = close;
     close = std::max(1.0, close + step(rng));
-    out.push_back({static_cast<std::int64_t>(i) * 86400, open, std::max(open, close) + 1,
-                   std::min(open, close) - 1, close, 1e5});
+    out.push_back(
+        {static_cast<std::int64_t>(i) * 86400, open, std::max(open, close) + 1, std::min(open, close) - 1, close, 1e5});
   }
   return out;
 }

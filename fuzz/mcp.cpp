@@ -187,7 +187,8 @@ void check_reply(std::string_view line, const JsonRpcResponse& response) {
   talvorine::append_response(out, response);
   std::string want;
   try {
-    want = R"({"jsonrpc":)" + Json(response.jsonrpc).dump() + R"(,"id":)" + (response.id ? response.id->dump() : "null");
+    want =
+        R"({"jsonrpc":)" + Json(response.jsonrpc).dump() + R"(,"id":)" + (response.id ? response.id->dump() : "null");
     if (response.result) want += R"(,"result":)" + response.result->dump();
     if (response.error) want += R"(,"error":)" + response.error->dump();
     want += '}';

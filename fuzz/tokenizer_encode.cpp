@@ -17,9 +17,10 @@ std::vector<talvorine::Tokenizer> tokenizers;  // filled once, before the first 
 
 void load_all() {
   std::string dir = TALVORINE_FUZZ_SOURCE_DIR "/";
-  for (const char* name : {"tests/fixtures/external/qwen3/tokenizer.json", "tests/fixtures/tokenizer/xlmr_unigram.json",
-                           "tests/fixtures/tokenizer/bert_wordpiece.json", "tests/fixtures/tokenizer/llama_bpe.json",
-                           "tests/fixtures/tokenizer/misc_bpe.json", "fuzz/corpus/tokenizer_load/many_added_tokens.json"}) {
+  for (const char* name :
+       {"tests/fixtures/external/qwen3/tokenizer.json", "tests/fixtures/tokenizer/xlmr_unigram.json",
+        "tests/fixtures/tokenizer/bert_wordpiece.json", "tests/fixtures/tokenizer/llama_bpe.json",
+        "tests/fixtures/tokenizer/misc_bpe.json", "fuzz/corpus/tokenizer_load/many_added_tokens.json"}) {
     std::ifstream in(dir + name, std::ios::binary);
     if (!in) continue;
     std::ostringstream ss;

@@ -1,7 +1,7 @@
 #include "app/analyze.h"
 
-#include "engine/report/analysis_engine.h"
 #include "engine/analysis/technicals.h"
+#include "engine/report/analysis_engine.h"
 #include "platform/console.h"
 #include "platform/log_sink.h"
 
@@ -27,8 +27,7 @@ void run_analyze(const std::string& symbol) {
   printfmt("✅ Composite Score: {:.1}/10.0 | Master Verdict: {}", report.composite_score, report.verdict);
   printfmt("✅ Discovered Catalysts: {}", report.catalysts);
   if (const auto& r = report.ratios) {
-    printfmt("📊 Ratios: ROCE: {:.1}% | D/E: {:.2}x | CFO/PAT: {:.2}x", r->roce_pct, r->debt_to_equity,
-             r->cfo_to_pat);
+    printfmt("📊 Ratios: ROCE: {:.1}% | D/E: {:.2}x | CFO/PAT: {:.2}x", r->roce_pct, r->debt_to_equity, r->cfo_to_pat);
   }
 }
 

@@ -55,16 +55,14 @@ std::string pad(std::string_view text, std::size_t width) {
 
 CliExit print_main_help(const std::string& prog) {
   const CliDefinition& def = build_cli_command();
-  std::vector<std::string> lines{std::string(def.about), "", usage_of(prog, nullptr), "",
-                                 "Commands:"};
+  std::vector<std::string> lines{std::string(def.about), "", usage_of(prog, nullptr), "", "Commands:"};
   std::size_t width = 4;
   for (const SubcommandDef& s : def.subcommands) width = std::max(width, s.name.size());
   for (const SubcommandDef& s : def.subcommands) {
     lines.push_back("  " + pad(s.name, width) + "  " + std::string(s.about));
   }
   lines.push_back("  " + pad("help", width) + "  " + std::string(kHelpAbout));
-  lines.insert(lines.end(), {"", "Options:", "  -h, --help     Print help",
-                             "  -V, --version  Print version"});
+  lines.insert(lines.end(), {"", "Options:", "  -h, --help     Print help", "  -V, --version  Print version"});
   print_lines(lines);
   return CliExit{0};
 }
@@ -90,14 +88,12 @@ CliExit print_help_help(const std::string& prog) {
 }
 
 CliExit usage_error(const std::string& prog, const SubcommandDef* s, const std::string& message) {
-  std::string text = "error: " + message + "\n\n" + usage_of(prog, s) +
-                     "\n\nFor more information, try '--help'.\n";
+  std::string text = "error: " + message + "\n\n" + usage_of(prog, s) + "\n\nFor more information, try '--help'.\n";
   write_stderr(text);
   return CliExit{2};
 }
 
-CliParse parse_help_subcommand(const std::string& prog, const std::vector<std::string>& args,
-                               std::size_t i) {
+CliParse parse_help_subcommand(const std::string& prog, const std::vector<std::string>& args, std::size_t i) {
   if (i >= args.size()) return print_main_help(prog);
   const std::string& name = args[i];
   if (i + 1 < args.size()) {
@@ -109,8 +105,8 @@ CliParse parse_help_subcommand(const std::string& prog, const std::vector<std::s
   return print_subcommand_help(prog, *s);
 }
 
-CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s,
-                          const std::vector<std::string>& args, std::size_t i) {
+CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s, const std::vector<std::string>& args,
+                          std::size_t i) {
   std::optional<std::string> value;
   const bool has_option = !s.option_long.empty();
   const std::string long_flag = "--" + std::string(s.option_long);
@@ -142,12 +138,10 @@ CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s,
     }
     if (matched) {
       if (value) {
-        return usage_error(prog, &s, "the argument '" + option_display(s) +
-                                         "' cannot be used multiple times");
+        return usage_error(prog, &s, "the argument '" + option_display(s) + "' cannot be used multiple times");
       }
       if (!given) {
-        return usage_error(prog, &s, "a value is required for '" + option_display(s) +
-                                         "' but none was supplied");
+        return usage_error(prog, &s, "a value is required for '" + option_display(s) + "' but none was supplied");
       }
       value = std::move(given);
       continue;
@@ -155,8 +149,7 @@ CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s,
     return usage_error(prog, &s, "unexpected argument '" + a + "' found");
   }
   if (has_option && !value) {
-    return usage_error(prog, &s, "the following required arguments were not provided:\n  " +
-                                     option_display(s));
+    return usage_error(prog, &s, "the following required arguments were not provided:\n  " + option_display(s));
   }
   return Cli{CliCommand{s.kind, value.value_or(std::string())}};
 }
@@ -171,18 +164,33 @@ const CliDefinition& build_cli_command() {
       "(27-in-1 Institutional Equity & Forensic Engine)",
       {
           {CliCommandKind::Demo, "demo", "Run full institutional demo across all 27 integrated engines", "", 0, ""},
-          {CliCommandKind::Analyze, "analyze", "Analyze an Indian equity symbol (e.g. DIXON, RELIANCE, BEL, HAL)", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Concall, "concall", "Audit management concall promises against audited balance sheet realizations", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Shell, "shell", "Audit MCA21 shell company conduits and circular siphoning loops", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Mca, "mca", "Audit MCA21 statutory filings, auditor resignations, and related-party loans", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Gst, "gst", "Cross-examine P&L revenue growth against GST E-Way bills and power consumption", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::SmeIpo, "sme-ipo", "Forensically triage SME IPO prospectus for pre-IPO ballooning & operator traps", "company", 'c', "COMPANY"},
-          {CliCommandKind::Credit, "credit", "Evaluate 12-month debt maturity cliff, interest coverage strain, and cash gap", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Insider, "insider", "Track smart-money insider transactions, bulk deals, and promoter accumulation", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::MfOverlap, "mf-overlap", "Audit mutual fund portfolio overlap, closet indexing, and duplicate fee drag", "", 0, ""},
-          {CliCommandKind::Technicals, "technicals", "Inspect technical indicators (RSI-14, MACD, Bollinger Bands, Moving Averages & Candlestick Patterns)", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Scuttlebutt, "scuttlebutt", "Sub-Engine 17: Ground-Truth Scuttlebutt & On-Ground Due Diligence (CEO, Moat, Physical Network, Franchisee)", "symbol", 's', "SYMBOL"},
-          {CliCommandKind::Mcp, "mcp", "Launch native stdio JSON-RPC MCP server for AI IDEs (Cursor, Windsurf, Claude)", "", 0, ""},
+          {CliCommandKind::Analyze, "analyze", "Analyze an Indian equity symbol (e.g. DIXON, RELIANCE, BEL, HAL)",
+           "symbol", 's', "SYMBOL"},
+          {CliCommandKind::Concall, "concall",
+           "Audit management concall promises against audited balance sheet realizations", "symbol", 's', "SYMBOL"},
+          {CliCommandKind::Shell, "shell", "Audit MCA21 shell company conduits and circular siphoning loops", "symbol",
+           's', "SYMBOL"},
+          {CliCommandKind::Mca, "mca", "Audit MCA21 statutory filings, auditor resignations, and related-party loans",
+           "symbol", 's', "SYMBOL"},
+          {CliCommandKind::Gst, "gst", "Cross-examine P&L revenue growth against GST E-Way bills and power consumption",
+           "symbol", 's', "SYMBOL"},
+          {CliCommandKind::SmeIpo, "sme-ipo",
+           "Forensically triage SME IPO prospectus for pre-IPO ballooning & operator traps", "company", 'c', "COMPANY"},
+          {CliCommandKind::Credit, "credit",
+           "Evaluate 12-month debt maturity cliff, interest coverage strain, and cash gap", "symbol", 's', "SYMBOL"},
+          {CliCommandKind::Insider, "insider",
+           "Track smart-money insider transactions, bulk deals, and promoter accumulation", "symbol", 's', "SYMBOL"},
+          {CliCommandKind::MfOverlap, "mf-overlap",
+           "Audit mutual fund portfolio overlap, closet indexing, and duplicate fee drag", "", 0, ""},
+          {CliCommandKind::Technicals, "technicals",
+           "Inspect technical indicators (RSI-14, MACD, Bollinger Bands, Moving Averages & Candlestick Patterns)",
+           "symbol", 's', "SYMBOL"},
+          {CliCommandKind::Scuttlebutt, "scuttlebutt",
+           "Sub-Engine 17: Ground-Truth Scuttlebutt & On-Ground Due Diligence (CEO, Moat, Physical Network, "
+           "Franchisee)",
+           "symbol", 's', "SYMBOL"},
+          {CliCommandKind::Mcp, "mcp", "Launch native stdio JSON-RPC MCP server for AI IDEs (Cursor, Windsurf, Claude)",
+           "", 0, ""},
       }};
   return def;
 }

@@ -41,9 +41,9 @@ struct SubcommandDef {
   CliCommandKind kind;
   std::string_view name;
   std::string_view about;
-  std::string_view option_long;   // "symbol", "company" or empty
-  char option_short;              // 's', 'c' or 0
-  std::string_view value_name;    // "SYMBOL", "COMPANY" or empty
+  std::string_view option_long;  // "symbol", "company" or empty
+  char option_short;             // 's', 'c' or 0
+  std::string_view value_name;   // "SYMBOL", "COMPANY" or empty
 };
 
 struct CliDefinition {

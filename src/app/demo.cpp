@@ -3,12 +3,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ingest/bhavcopy.h"
 #include "app/reports/flow_reports.h"
 #include "app/reports/forensic_reports.h"
 #include "app/reports/scuttlebutt_report.h"
 #include "app/reports/technicals_report.h"
 #include "engine/analysis/technicals.h"
+#include "engine/ingest/bhavcopy.h"
 #include "engine/report/analysis_engine.h"
 #include "engine/stream/scanner.h"
 #include "platform/console.h"
@@ -35,9 +35,9 @@ ExchangeFiling sample_exchange_filing() {
   filing.headline =
       "Dixon bags contract valued at Rs 2,400 crore for electronic hardware manufacturing executable in 24 months";
   filing.attachment_url = "https://www.bseindia.com/xml-data/corpfiling/AttachLive/sample.pdf";
-  filing.timestamp_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+  filing.timestamp_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return filing;
 }
 
@@ -67,8 +67,8 @@ void print_master_report(const MasterReport& report, std::chrono::nanoseconds el
     printfmt(" - Current Price: ₹{:.1} | Current Trailing PE: {:.1}x", v->price, v->current_pe);
     printfmt(" - Bear Case: Target ₹{:.1} ({:+.1}%)", v->bear.target_price, v->bear.upside_pct);
     printfmt(" - Base Case: Target ₹{:.1} ({:+.1}%)", v->base.target_price, v->base.upside_pct);
-    printfmt(" - Super-Cycle Bull: Target ₹{:.1} ({:+.1}% | Exit PE: {:.1}x)", v->bull.target_price,
-             v->bull.upside_pct, v->bull.pe);
+    printfmt(" - Super-Cycle Bull: Target ₹{:.1} ({:+.1}% | Exit PE: {:.1}x)", v->bull.target_price, v->bull.upside_pct,
+             v->bull.pe);
     printfmt(" - Institutional Blind Spot Index: {:.0}/100 (Detected: {})", v->blind_spot_index,
              v->blind_spot_detected);
   }

@@ -19,18 +19,42 @@ void dispatch(const Cli& cli) {
   }
   const std::string& value = cli.command->value;
   switch (cli.command->kind) {
-    case CliCommandKind::Demo: run_demo(); return;
-    case CliCommandKind::Analyze: run_analyze(value); return;
-    case CliCommandKind::Concall: run_concall_engine(value); return;
-    case CliCommandKind::Shell: run_shell_engine(value); return;
-    case CliCommandKind::Mca: run_mca_engine(value); return;
-    case CliCommandKind::Gst: run_gst_engine(value); return;
-    case CliCommandKind::SmeIpo: run_sme_ipo_engine(value); return;
-    case CliCommandKind::Credit: run_credit_engine(value); return;
-    case CliCommandKind::Insider: run_insider_engine(value); return;
-    case CliCommandKind::MfOverlap: run_mf_overlap_engine(); return;
-    case CliCommandKind::Technicals: run_technicals_engine(value); return;
-    case CliCommandKind::Scuttlebutt: run_scuttlebutt_engine(value); return;
+    case CliCommandKind::Demo:
+      run_demo();
+      return;
+    case CliCommandKind::Analyze:
+      run_analyze(value);
+      return;
+    case CliCommandKind::Concall:
+      run_concall_engine(value);
+      return;
+    case CliCommandKind::Shell:
+      run_shell_engine(value);
+      return;
+    case CliCommandKind::Mca:
+      run_mca_engine(value);
+      return;
+    case CliCommandKind::Gst:
+      run_gst_engine(value);
+      return;
+    case CliCommandKind::SmeIpo:
+      run_sme_ipo_engine(value);
+      return;
+    case CliCommandKind::Credit:
+      run_credit_engine(value);
+      return;
+    case CliCommandKind::Insider:
+      run_insider_engine(value);
+      return;
+    case CliCommandKind::MfOverlap:
+      run_mf_overlap_engine();
+      return;
+    case CliCommandKind::Technicals:
+      run_technicals_engine(value);
+      return;
+    case CliCommandKind::Scuttlebutt:
+      run_scuttlebutt_engine(value);
+      return;
     case CliCommandKind::Mcp:
       eprintln("🚀 Talvorine Financial Quant Agent MCP Server running on stdio...");
       run_stdio_server();

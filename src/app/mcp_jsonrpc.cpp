@@ -101,18 +101,24 @@ class RequestParser {
   bool value(Json* out) {
     if (p_ == end_) return false;
     switch (*p_) {
-      case '{': return object(out);
-      case '[': return array(out);
+      case '{':
+        return object(out);
+      case '[':
+        return array(out);
       case '"': {
         std::string s;
         if (!string(s)) return false;
         if (out) *out = std::move(s);
         return true;
       }
-      case 't': return literal("true", out, Json(true));
-      case 'f': return literal("false", out, Json(false));
-      case 'n': return literal("null", out, Json(nullptr));
-      default: return number(out);
+      case 't':
+        return literal("true", out, Json(true));
+      case 'f':
+        return literal("false", out, Json(false));
+      case 'n':
+        return literal("null", out, Json(nullptr));
+      default:
+        return number(out);
     }
   }
 
@@ -215,9 +221,7 @@ class RequestParser {
 
 }  // namespace
 
-std::optional<JsonRpcRequest> parse_request(std::string_view line) {
-  return RequestParser(line).request();
-}
+std::optional<JsonRpcRequest> parse_request(std::string_view line) { return RequestParser(line).request(); }
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -229,13 +233,27 @@ void append_json_string(std::string& out, std::string_view text) {
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default: {
         const char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
         out.append(esc, sizeof esc);

@@ -15,16 +15,16 @@ namespace talvorine {
 using Json = nlohmann::json;
 
 struct JsonRpcRequest {
-  std::string jsonrpc;          // any text; not checked
-  std::optional<Json> id;       // absent when missing or null
+  std::string jsonrpc;     // any text; not checked
+  std::optional<Json> id;  // absent when missing or null
   std::string method;
-  std::optional<Json> params;   // absent when missing or null
+  std::optional<Json> params;  // absent when missing or null
 };
 
 struct JsonRpcResponse {
   std::string jsonrpc = "2.0";
   std::optional<Json> id;
-  std::optional<Json> result;   // exactly one of result and error is set
+  std::optional<Json> result;  // exactly one of result and error is set
   std::optional<Json> error;
 };
 

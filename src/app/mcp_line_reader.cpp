@@ -34,10 +34,7 @@ std::size_t unfinished_tail(std::string_view bytes) {
 }  // namespace
 
 LineReader::LineReader(int fd, std::size_t max_line)
-    : fd_(fd),
-      max_line_(max_line),
-      capacity_(kReadChunk),
-      buf_(new char[capacity_]) {}
+    : fd_(fd), max_line_(max_line), capacity_(kReadChunk), buf_(new char[capacity_]) {}
 
 std::optional<std::string_view> LineReader::next() {
   for (;;) {

@@ -40,9 +40,7 @@ Json shell_result() {
           {"total_related_party_exposure_cr", 14.5},
           {"verdict", "CleanGovernanceStructure"}};
 }
-Json sme_ipo_result() {
-  return {{"pump_dump_vulnerability_score", 15}, {"risk_tier", "LowRiskInstitutionalGrade"}};
-}
+Json sme_ipo_result() { return {{"pump_dump_vulnerability_score", 15}, {"risk_tier", "LowRiskInstitutionalGrade"}}; }
 Json debt_cliff_result() {
   return {{"debt_due_in_1_year_pct", 18.2},
           {"interest_coverage_ratio", 8.4},
@@ -115,8 +113,7 @@ Json tools_list_result() {
     Json schema = {{"properties", {{std::string(t.argument), std::move(property)}}},
                    {"required", Json::array({t.argument})},
                    {"type", "object"}};
-    tools.push_back(
-        {{"description", t.description}, {"inputSchema", std::move(schema)}, {"name", t.name}});
+    tools.push_back({{"description", t.description}, {"inputSchema", std::move(schema)}, {"name", t.name}});
   }
   return {{"tools", std::move(tools)}};
 }
@@ -129,8 +126,7 @@ const Json* member(const Json* object, std::string_view name) {
 }
 
 std::string_view text_or(const Json* value, std::string_view fallback) {
-  return value && value->is_string() ? std::string_view(value->get_ref<const std::string&>())
-                                     : fallback;
+  return value && value->is_string() ? std::string_view(value->get_ref<const std::string&>()) : fallback;
 }
 
 // The pretty text that a tools/call answers with.

@@ -57,7 +57,8 @@ BgeRerankerAdapter::BgeRerankerAdapter(const std::string& model_path, const LogS
   session_ = std::make_shared<GuardedSession>(std::move(session));
 }
 
-std::vector<ScoredChunk> BgeRerankerAdapter::rerank(const std::string& query, std::vector<std::string> documents) const {
+std::vector<ScoredChunk> BgeRerankerAdapter::rerank(const std::string& query,
+                                                    std::vector<std::string> documents) const {
   std::vector<ScoredChunk> scored;
   scored.reserve(documents.size());
   std::optional<Error> tensor_error;  // thrown once the lock is released: an error is not a poisoning failure
@@ -87,7 +88,8 @@ std::vector<ScoredChunk> BgeRerankerAdapter::rerank(const std::string& query, st
         tensor_error = std::move(e);
         break;
       }
-      const std::array<ort::NamedInput, 2> inputs{{{"input_ids", ids_tensor.get()}, {"attention_mask", mask_tensor.get()}}};
+      const std::array<ort::NamedInput, 2> inputs{
+          {{"input_ids", ids_tensor.get()}, {"attention_mask", mask_tensor.get()}}};
       const std::optional<float> logit = pair_logit(lock->session(), inputs);
       const float score = logit ? 1.0f / (1.0f + std::exp(-*logit)) : 0.0f;
       scored.push_back({std::move(doc), score});

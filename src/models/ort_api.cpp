@@ -27,8 +27,8 @@ const OrtApi* load_api() {
   }
   const OrtApi* table = get_api_base()->GetApi(ORT_API_VERSION);
   if (table == nullptr) {
-    throw Error("ONNX Runtime " + std::string(get_api_base()->GetVersionString()) +
-                " does not offer C API version " + std::to_string(ORT_API_VERSION));
+    throw Error("ONNX Runtime " + std::string(get_api_base()->GetVersionString()) + " does not offer C API version " +
+                std::to_string(ORT_API_VERSION));
   }
   return table;  // the library stays loaded for the life of the process
 }

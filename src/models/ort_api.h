@@ -31,9 +31,9 @@ const OrtMemoryInfo* cpu_memory();
 template <class T>
 struct Release;
 
-#define TALVORINE_ORT_RELEASE(T)                          \
-  template <>                                             \
-  struct Release<Ort##T> {                                \
+#define TALVORINE_ORT_RELEASE(T)                              \
+  template <>                                                 \
+  struct Release<Ort##T> {                                    \
     void operator()(Ort##T* p) const { api().Release##T(p); } \
   };
 TALVORINE_ORT_RELEASE(Env)

@@ -31,8 +31,7 @@ class QwenLlmAdapter {
   // Encodes the ChatML prompt and spawns the generation on the current
   // runtime; the stream yields its pieces. Throws talvorine::Error
   // "Tokenization failed: ..." when the prompt cannot be encoded.
-  ChatStream stream_chat(std::vector<ChatMessage> messages, const std::string& system_prompt,
-                         CancelFlag cancel) const;
+  ChatStream stream_chat(std::vector<ChatMessage> messages, const std::string& system_prompt, CancelFlag cancel) const;
 
   const std::shared_ptr<GuardedSession>& llm_session() const { return llm_session_; }
   bool has_vision_session() const { return vision_session_ != nullptr; }

@@ -68,9 +68,7 @@ class Sender {
     auto& s = *state_;
     std::unique_lock lock(s.mutex);
     if (st.stop_requested()) return false;
-    const bool ready = s.writable.wait(lock, st, [&] {
-      return !s.receiver_alive || s.buffer.size() < s.capacity;
-    });
+    const bool ready = s.writable.wait(lock, st, [&] { return !s.receiver_alive || s.buffer.size() < s.capacity; });
     if (!ready || !s.receiver_alive) return false;
     s.buffer.push_back(std::move(value));
     s.readable.notify_all();
@@ -115,8 +113,7 @@ class Receiver {
   std::optional<T> recv_for(std::chrono::nanoseconds timeout) {
     auto& s = *state_;
     std::unique_lock lock(s.mutex);
-    s.readable.wait_until(lock, detail::deadline_after(timeout),
-                          [&] { return !s.buffer.empty() || s.senders == 0; });
+    s.readable.wait_until(lock, detail::deadline_after(timeout), [&] { return !s.buffer.empty() || s.senders == 0; });
     if (s.buffer.empty()) return std::nullopt;
     return s.pop_front();
   }

@@ -74,8 +74,7 @@ void write_stderr(std::string_view bytes) {
   write_all(STDERR_FILENO, "stderr", bytes);
 }
 
-bool decide_colour(const char* clicolor_force, const char* no_color, const char* clicolor,
-                   bool stdout_is_terminal) {
+bool decide_colour(const char* clicolor_force, const char* no_color, const char* clicolor, bool stdout_is_terminal) {
   if (clicolor_force && std::strcmp(clicolor_force, "0") != 0) return true;
   if (no_color) return false;
   if (clicolor && std::strcmp(clicolor, "0") == 0) return false;
@@ -83,8 +82,8 @@ bool decide_colour(const char* clicolor_force, const char* no_color, const char*
 }
 
 bool colour_enabled() {
-  static const bool on = decide_colour(env_text("CLICOLOR_FORCE"), env_text("NO_COLOR"),
-                                       env_text("CLICOLOR"), ::isatty(STDOUT_FILENO) == 1);
+  static const bool on = decide_colour(env_text("CLICOLOR_FORCE"), env_text("NO_COLOR"), env_text("CLICOLOR"),
+                                       ::isatty(STDOUT_FILENO) == 1);
   return on;
 }
 
@@ -98,12 +97,23 @@ std::string render_styled(const Styled& s) {
   }
   const char* code = nullptr;
   switch (s.color) {
-    case Color::None: break;
-    case Color::Red: code = "31"; break;
-    case Color::Green: code = "32"; break;
-    case Color::Yellow: code = "33"; break;
-    case Color::Magenta: code = "35"; break;
-    case Color::Cyan: code = "36"; break;
+    case Color::None:
+      break;
+    case Color::Red:
+      code = "31";
+      break;
+    case Color::Green:
+      code = "32";
+      break;
+    case Color::Yellow:
+      code = "33";
+      break;
+    case Color::Magenta:
+      code = "35";
+      break;
+    case Color::Cyan:
+      code = "36";
+      break;
   }
   if (code) {
     if (!first) out += ';';

@@ -35,7 +35,6 @@ bool colour_enabled();
 
 // The decision rule itself, for a given environment and terminal state.
 // A variable is absent when its pointer is null (or not valid UTF-8).
-bool decide_colour(const char* clicolor_force, const char* no_color, const char* clicolor,
-                   bool stdout_is_terminal);
+bool decide_colour(const char* clicolor_force, const char* no_color, const char* clicolor, bool stdout_is_terminal);
 
 }  // namespace talvorine

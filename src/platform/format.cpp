@@ -68,12 +68,24 @@ void append_quoted(std::string& out, std::string_view text) {
       }
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[12];
@@ -122,8 +134,7 @@ std::string duration_form(std::chrono::nanoseconds d) {
     int digits;
     const char* name;
   };
-  static constexpr Unit units[] = {
-      {1'000'000'000, 9, "s"}, {1'000'000, 6, "ms"}, {1'000, 3, "\u00b5s"}};
+  static constexpr Unit units[] = {{1'000'000'000, 9, "s"}, {1'000'000, 6, "ms"}, {1'000, 3, "\u00b5s"}};
   for (const Unit& u : units) {
     if (ns < u.size) continue;
     std::string out = std::to_string(ns / u.size);
@@ -149,23 +160,46 @@ void FormatArg::render(std::string& out, bool debug) const {
         out += text_;
       }
       return;
-    case Kind::Signed: out += std::to_string(i64_); return;
-    case Kind::Unsigned: out += std::to_string(u64_); return;
-    case Kind::F64: out += debug ? debug_of(f64_) : shortest_of(f64_); return;
-    case Kind::F32: out += debug ? debug_of(f32_) : shortest_of(f32_); return;
-    case Kind::Bool: out += b_ ? "true" : "false"; return;
-    case Kind::List: out += list_form(*list_); return;
-    case Kind::Style: out += render_styled(*styled_); return;
+    case Kind::Signed:
+      out += std::to_string(i64_);
+      return;
+    case Kind::Unsigned:
+      out += std::to_string(u64_);
+      return;
+    case Kind::F64:
+      out += debug ? debug_of(f64_) : shortest_of(f64_);
+      return;
+    case Kind::F32:
+      out += debug ? debug_of(f32_) : shortest_of(f32_);
+      return;
+    case Kind::Bool:
+      out += b_ ? "true" : "false";
+      return;
+    case Kind::List:
+      out += list_form(*list_);
+      return;
+    case Kind::Style:
+      out += render_styled(*styled_);
+      return;
   }
 }
 
 void FormatArg::render_fixed(std::string& out, int decimals, bool plus) const {
   switch (kind_) {
-    case Kind::F64: append_fixed(out, f64_, decimals, plus); return;
-    case Kind::F32: append_fixed(out, static_cast<double>(f32_), decimals, plus); return;
-    case Kind::Signed: append_fixed(out, static_cast<double>(i64_), decimals, plus); return;
-    case Kind::Unsigned: append_fixed(out, static_cast<double>(u64_), decimals, plus); return;
-    default: panic("format: a fixed-decimal placeholder needs a number");
+    case Kind::F64:
+      append_fixed(out, f64_, decimals, plus);
+      return;
+    case Kind::F32:
+      append_fixed(out, static_cast<double>(f32_), decimals, plus);
+      return;
+    case Kind::Signed:
+      append_fixed(out, static_cast<double>(i64_), decimals, plus);
+      return;
+    case Kind::Unsigned:
+      append_fixed(out, static_cast<double>(u64_), decimals, plus);
+      return;
+    default:
+      panic("format: a fixed-decimal placeholder needs a number");
   }
 }
 
@@ -203,8 +237,8 @@ std::string format_args(std::string_view tmpl, std::initializer_list<FormatArg> 
       std::string_view digits = shape.substr(plus ? 3 : 2);
       int decimals = 0;
       auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), decimals);
-      if ((!plus && !shape.starts_with(":.")) || ec != std::errc{} ||
-          p != digits.data() + digits.size() || decimals > 30) {
+      if ((!plus && !shape.starts_with(":.")) || ec != std::errc{} || p != digits.data() + digits.size() ||
+          decimals > 30) {
         panic("format: unsupported placeholder");
       }
       arg.render_fixed(out, decimals, plus);

@@ -21,9 +21,7 @@ struct Styled {
   Color color = Color::None;
   bool bold = false;
 };
-inline Styled paint(std::string_view text, Color color, bool bold = false) {
-  return Styled{text, color, bold};
-}
+inline Styled paint(std::string_view text, Color color, bool bold = false) { return Styled{text, color, bold}; }
 
 // Fixed decimals, round-half-even on the exact binary value; "NaN", "inf",
 // "-inf" for non-finite values. `plus` puts "+" before non-negative values.
@@ -56,8 +54,7 @@ class FormatArg {
   FormatArg(const std::vector<std::string>& v) : kind_(Kind::List), list_(&v) {}
   FormatArg(const Styled& v) : kind_(Kind::Style), styled_(&v) {}
   template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-  FormatArg(I v) {
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>) FormatArg(I v) {
     if constexpr (std::is_signed_v<I>) {
       kind_ = Kind::Signed;
       i64_ = static_cast<std::int64_t>(v);
@@ -67,8 +64,7 @@ class FormatArg {
     }
   }
   template <class E>
-    requires std::is_enum_v<E>
-  FormatArg(E v) : kind_(Kind::Text), text_(variant_name(v)) {}
+  requires std::is_enum_v<E> FormatArg(E v) : kind_(Kind::Text), text_(variant_name(v)) {}
 
   // Appends the value as "{}" (or "{:?}" when debug) renders it.
   void render(std::string& out, bool debug) const;

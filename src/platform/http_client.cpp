@@ -85,8 +85,8 @@ std::string proxy_for(std::string_view scheme) {
   if (scheme == "https") {
     specific = first_set({"HTTPS_PROXY", "https_proxy"});
   } else if (scheme == "http") {
-    specific = std::getenv("REQUEST_METHOD") != nullptr ? first_set({"http_proxy"})
-                                                        : first_set({"HTTP_PROXY", "http_proxy"});
+    specific =
+        std::getenv("REQUEST_METHOD") != nullptr ? first_set({"http_proxy"}) : first_set({"HTTP_PROXY", "http_proxy"});
   }
   return specific.empty() ? first_set({"ALL_PROXY", "all_proxy"}) : specific;
 }
@@ -129,7 +129,8 @@ HttpResponse HttpClient::get(const std::string& url) const {
   }
   if (rc != CURLE_OK) {
     std::string message = error_text[0] != '\0' ? error_text : c.easy_strerror(rc);
-    const bool during_body = status != 0 && (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR || rc == CURLE_BAD_CONTENT_ENCODING);
+    const bool during_body =
+        status != 0 && (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR || rc == CURLE_BAD_CONTENT_ENCODING);
     throw HttpError(std::move(message), during_body);
   }
   HttpResponse response;

@@ -14,10 +14,14 @@ LexError hex4(Byte& p, Byte end, std::uint32_t& v) {
   for (int i = 0; i < 4; ++i) {
     const unsigned char c = *p++;
     v <<= 4;
-    if (c >= '0' && c <= '9') v |= c - '0';
-    else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-    else return LexError::InvalidUnicodeEscape;
+    if (c >= '0' && c <= '9')
+      v |= c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v |= c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v |= c - 'A' + 10;
+    else
+      return LexError::InvalidUnicodeEscape;
   }
   return LexError::None;
 }
@@ -27,14 +31,30 @@ LexError escape(Byte& p, Byte end, std::string& out) {
   ++p;
   if (p == end) return LexError::UnterminatedString;
   switch (*p++) {
-    case '"': out += '"'; break;
-    case '\\': out += '\\'; break;
-    case '/': out += '/'; break;
-    case 'b': out += '\b'; break;
-    case 'f': out += '\f'; break;
-    case 'n': out += '\n'; break;
-    case 'r': out += '\r'; break;
-    case 't': out += '\t'; break;
+    case '"':
+      out += '"';
+      break;
+    case '\\':
+      out += '\\';
+      break;
+    case '/':
+      out += '/';
+      break;
+    case 'b':
+      out += '\b';
+      break;
+    case 'f':
+      out += '\f';
+      break;
+    case 'n':
+      out += '\n';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    case 't':
+      out += '\t';
+      break;
     case 'u': {
       std::uint32_t cp;
       if (LexError e = hex4(p, end, cp); e != LexError::None) return e;
@@ -51,7 +71,8 @@ LexError escape(Byte& p, Byte end, std::string& out) {
       append_utf8(out, cp);
       break;
     }
-    default: return LexError::InvalidEscape;
+    default:
+      return LexError::InvalidEscape;
   }
   return LexError::None;
 }
@@ -68,8 +89,8 @@ LexError string(Byte& p, Byte end, Byte run, std::string& scratch, std::string_v
       } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
         p += 2;  // the common two-byte sequence, checked in place
       } else {
-        const Utf8Char ch = decode_utf8_at(
-            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
+        const Utf8Char ch =
+            decode_utf8_at(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
         if (!ch.valid) return LexError::InvalidUtf8;
         p += ch.len;
       }
@@ -99,15 +120,24 @@ LexError string(Byte& p, Byte end, Byte run, std::string& scratch, std::string_v
 
 std::string_view message(LexError error) {
   switch (error) {
-    case LexError::None: return "no error";
-    case LexError::UnterminatedString: return "unterminated string";
-    case LexError::ControlCharacter: return "control character in string";
-    case LexError::InvalidUtf8: return "invalid UTF-8";
-    case LexError::InvalidEscape: return "invalid escape";
-    case LexError::TruncatedUnicodeEscape: return "truncated \\u escape";
-    case LexError::InvalidUnicodeEscape: return "invalid \\u escape";
-    case LexError::LoneSurrogate: return "lone surrogate";
-    case LexError::InvalidNumber: return "invalid number";
+    case LexError::None:
+      return "no error";
+    case LexError::UnterminatedString:
+      return "unterminated string";
+    case LexError::ControlCharacter:
+      return "control character in string";
+    case LexError::InvalidUtf8:
+      return "invalid UTF-8";
+    case LexError::InvalidEscape:
+      return "invalid escape";
+    case LexError::TruncatedUnicodeEscape:
+      return "truncated \\u escape";
+    case LexError::InvalidUnicodeEscape:
+      return "invalid \\u escape";
+    case LexError::LoneSurrogate:
+      return "lone surrogate";
+    case LexError::InvalidNumber:
+      return "invalid number";
   }
   return "invalid JSON";
 }

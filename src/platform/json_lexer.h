@@ -31,8 +31,7 @@ std::string_view message(LexError error);
 // holds the decoded string.
 // Inline for the common plain string (ASCII and two-byte characters), the
 // rest out of line.
-LexError lex_string_rest(const char*& p, const char* end, const char* run, std::string& scratch,
-                         std::string_view& out);
+LexError lex_string_rest(const char*& p, const char* end, const char* run, std::string& scratch, std::string_view& out);
 inline LexError lex_string(const char*& p, const char* end, std::string& scratch, std::string_view& out) {
   const char* const run = p + 1;
   const char* q = run;

@@ -24,8 +24,8 @@ struct ReaderModule {
 ReaderModule open_module() {
   ReaderModule module;
   try {
-    static const DynamicLibrary lib = DynamicLibrary::open(
-        {(executable_dir() + "/" + kModuleName).c_str(), TALVORINE_PDF_READER_BUILD_PATH});
+    static const DynamicLibrary lib =
+        DynamicLibrary::open({(executable_dir() + "/" + kModuleName).c_str(), TALVORINE_PDF_READER_BUILD_PATH});
     module.page_texts = lib.function<PageTextsFn>("talvorine_pdf_page_texts");
   } catch (const Error& e) {
     module.load_error = e.message();

@@ -61,8 +61,7 @@ const OnigLibrary& onig() {
 
 std::string onig_message(int code, OnigErrorInfo* info = nullptr) {
   OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
-  int n = info != nullptr ? onig().error_code_to_str(buf, code, info)
-                          : onig().error_code_to_str(buf, code);
+  int n = info != nullptr ? onig().error_code_to_str(buf, code, info) : onig().error_code_to_str(buf, code);
   return std::string(reinterpret_cast<const char*>(buf), n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
@@ -179,8 +178,8 @@ Captures to_captures(const OnigRegion* region) {
     if (region->beg[i] == ONIG_REGION_NOTPOS) {
       caps.groups.emplace_back(std::nullopt);
     } else {
-      caps.groups.emplace_back(Captures::Span{static_cast<std::size_t>(region->beg[i]),
-                                              static_cast<std::size_t>(region->end[i])});
+      caps.groups.emplace_back(
+          Captures::Span{static_cast<std::size_t>(region->beg[i]), static_cast<std::size_t>(region->end[i])});
     }
   }
   return caps;
@@ -219,8 +218,6 @@ std::vector<Captures> Regex::find_all(std::string_view text) const {
   return out;
 }
 
-std::size_t Regex::group_count() const {
-  return static_cast<std::size_t>(onig().number_of_captures(impl_->re));
-}
+std::size_t Regex::group_count() const { return static_cast<std::size_t>(onig().number_of_captures(impl_->re)); }
 
 }  // namespace talvorine

@@ -20,8 +20,8 @@
 namespace talvorine {
 
 enum class RegexSyntax {
-  Perl,        // built-in patterns of the analysis engine
-  Oniguruma,   // Oniguruma's own (Ruby) syntax, used for tokenizer definitions
+  Perl,       // built-in patterns of the analysis engine
+  Oniguruma,  // Oniguruma's own (Ruby) syntax, used for tokenizer definitions
 };
 
 // One match with its capture groups as byte offsets into the searched text.

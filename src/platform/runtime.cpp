@@ -59,8 +59,7 @@ std::variant<std::size_t, std::string> parse_worker_count(const char* value_or_n
   if (!is_valid_utf8(text)) return fmt("{} must be valid Unicode", kWorkerThreadsVar);
   std::uint64_t count = 0;
   if (auto reason = parse_unsigned(text, count); !reason.empty()) {
-    return fmt("{} must be an unsigned decimal integer, got {} ({})", kWorkerThreadsVar,
-               quoted(text), reason);
+    return fmt("{} must be an unsigned decimal integer, got {} ({})", kWorkerThreadsVar, quoted(text), reason);
   }
   if (count == 0) return fmt("{} cannot be set to 0", kWorkerThreadsVar);
   return static_cast<std::size_t>(count);

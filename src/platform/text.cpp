@@ -82,8 +82,7 @@ std::string_view trim_end(std::string_view text) {
   while (end > 0) {
     // Back up to the first byte of the last character (at most 3 trail bytes).
     std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
       --start;
     }
     if (space_at(text, start) != end - start) break;

@@ -46,8 +46,7 @@ Utf8Char decode_utf8_at(std::string_view text, std::size_t i) {
     if ((p[k] & 0xC0) != 0x80) return kInvalid;
     cp = (cp << 6) | (p[k] & 0x3F);
   }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
     return kInvalid;
   }
   return {static_cast<char32_t>(cp), len, true};
@@ -85,15 +84,27 @@ std::string from_utf8_lossy(std::string_view bytes) {
     // consume as many bytes as still form a valid prefix (maximal subpart).
     std::size_t need;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c == 0xE0) { need = 2; lo = 0xA0; }
-    else if (c >= 0xE1 && c <= 0xEC) need = 2;
-    else if (c == 0xED) { need = 2; hi = 0x9F; }
-    else if (c >= 0xEE && c <= 0xEF) need = 2;
-    else if (c == 0xF0) { need = 3; lo = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) need = 3;
-    else if (c == 0xF4) { need = 3; hi = 0x8F; }
-    else {
+    if (c >= 0xC2 && c <= 0xDF)
+      need = 1;
+    else if (c == 0xE0) {
+      need = 2;
+      lo = 0xA0;
+    } else if (c >= 0xE1 && c <= 0xEC)
+      need = 2;
+    else if (c == 0xED) {
+      need = 2;
+      hi = 0x9F;
+    } else if (c >= 0xEE && c <= 0xEF)
+      need = 2;
+    else if (c == 0xF0) {
+      need = 3;
+      lo = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3)
+      need = 3;
+    else if (c == 0xF4) {
+      need = 3;
+      hi = 0x8F;
+    } else {
       out += kReplacement;
       ++i;
       continue;
@@ -101,10 +112,16 @@ std::string from_utf8_lossy(std::string_view bytes) {
     std::size_t k = 1;
     bool ok = true;
     for (; k <= need; ++k) {
-      if (i + k >= n) { ok = false; break; }
+      if (i + k >= n) {
+        ok = false;
+        break;
+      }
       unsigned char b = p[i + k];
       unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-      if (b < l || b > h) { ok = false; break; }
+      if (b < l || b > h) {
+        ok = false;
+        break;
+      }
     }
     if (ok) {
       out.append(bytes.substr(i, need + 1));

@@ -213,10 +213,14 @@ class AddedTokenEntry {
   }
   bool flag_or(FlagIndex i, bool fallback) const {
     switch (flags_[i]) {
-      case Flag::Absent: return fallback;
-      case Flag::True: return true;
-      case Flag::False: return false;
-      case Flag::Wrong: break;
+      case Flag::Absent:
+        return fallback;
+      case Flag::True:
+        return true;
+      case Flag::False:
+        return false;
+      case Flag::Wrong:
+        break;
     }
     json_kind_error(kFlagNames[i], "a boolean");
   }

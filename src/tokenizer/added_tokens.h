@@ -68,8 +68,8 @@ class AddedVocabulary {
   std::unordered_map<std::uint32_t, std::uint32_t> sparse_index_;
   std::optional<std::uint32_t> max_id_;
   StringIdMap by_content_;
-  StringIdMap special_;                 // contents registered as special at least once
-  TokenMatcher raw_, normalized_;       // values index tokens_
+  StringIdMap special_;            // contents registered as special at least once
+  TokenMatcher raw_, normalized_;  // values index tokens_
 };
 
 // Reads the "added_tokens" list of a definition, kept as text by Json::parse;

@@ -212,7 +212,8 @@ class MergeTable {
     auto b_id = vocab_.find(b);
     if (!b_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(b)));
     const std::size_t prefix_len = prefix_->size();
-    if (b.size() < prefix_len || (prefix_len < b.size() && (static_cast<unsigned char>(b[prefix_len]) & 0xC0) == 0x80)) {
+    if (b.size() < prefix_len ||
+        (prefix_len < b.size() && (static_cast<unsigned char>(b[prefix_len]) & 0xC0) == 0x80)) {
       return remember(fmt("BPE merge token {} is shorter than the subword prefix", quoted(b)));
     }
     merged_.assign(a);
@@ -254,7 +255,8 @@ std::string optional_string(const Json& def, std::string_view key) {
 
 BpeOptions read_options(const Json& def) {
   BpeOptions options;
-  if (const Json* u = def.find("unk_token"); u != nullptr && !u->is_null()) options.unk_token = u->as_string("unk_token");
+  if (const Json* u = def.find("unk_token"); u != nullptr && !u->is_null())
+    options.unk_token = u->as_string("unk_token");
   options.continuing_subword_prefix = optional_string(def, "continuing_subword_prefix");
   options.end_of_word_suffix = optional_string(def, "end_of_word_suffix");
   options.fuse_unk = bool_or(def, "fuse_unk", false);
@@ -342,7 +344,8 @@ std::unique_ptr<Model> make_bpe_from_texts(std::string_view vocab_json, std::str
       scratch);
   vocab.index_ids();
   const std::string prefix;
-  MergeTable table(vocab, &prefix, static_cast<std::size_t>(std::count(merges_txt.begin(), merges_txt.end(), '\n')) + 1);
+  MergeTable table(vocab, &prefix,
+                   static_cast<std::size_t>(std::count(merges_txt.begin(), merges_txt.end(), '\n')) + 1);
   std::size_t number = 0;
   std::size_t pos = 0;
   while (pos < merges_txt.size()) {

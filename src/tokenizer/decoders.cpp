@@ -56,7 +56,8 @@ class ByteLevel final : public Decoder {
 
 class Metaspace final : public Decoder {
  public:
-  Metaspace(std::string replacement, bool strip_first) : replacement_(std::move(replacement)), strip_first_(strip_first) {}
+  Metaspace(std::string replacement, bool strip_first)
+      : replacement_(std::move(replacement)), strip_first_(strip_first) {}
   void decode_chain(std::vector<std::string>& tokens) const override {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       replace_all(tokens[i], replacement_, i == 0 && strip_first_ ? "" : " ");
@@ -150,7 +151,10 @@ class ByteFallback final : public Decoder {
     if (t.size() != 6 || !t.starts_with("<0x") || t[5] != '>') return std::nullopt;
     int v = 0;
     for (char c : t.substr(3, 2)) {
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int d = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
       if (d < 0) return std::nullopt;
       v = v * 16 + d;
     }
@@ -255,9 +259,9 @@ std::unique_ptr<Decoder> make_decoder(const Json& def, int depth) {
   if (type == "ByteFallback") return std::make_unique<ByteFallback>();
   if (type == "Fuse") return std::make_unique<Fuse>();
   if (type == "Strip") {
-    return std::make_unique<Strip>(single_char(required(def, "content", "Strip").as_string("Strip content"), "Strip content"),
-                                   required(def, "start", "Strip").as_size("Strip start"),
-                                   required(def, "stop", "Strip").as_size("Strip stop"));
+    return std::make_unique<Strip>(
+        single_char(required(def, "content", "Strip").as_string("Strip content"), "Strip content"),
+        required(def, "start", "Strip").as_size("Strip start"), required(def, "stop", "Strip").as_size("Strip stop"));
   }
   if (type == "Replace") {
     return std::make_unique<Replace>(Pattern::from_json(required(def, "pattern", "Replace"), "Replace pattern"),

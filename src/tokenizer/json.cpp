@@ -25,8 +25,7 @@ class JsonBuilder {
   std::pair<bool, bool> match(std::string_view key) const {
     bool raw = false, deeper = false;
     for (const Json::Path& p : raw_members_) {
-      if (p.size() <= path_.size() || p[path_.size()] != key ||
-          !std::equal(path_.begin(), path_.end(), p.begin())) {
+      if (p.size() <= path_.size() || p[path_.size()] != key || !std::equal(path_.begin(), path_.end(), p.begin())) {
         continue;
       }
       (p.size() == path_.size() + 1 ? raw : deeper) = true;
@@ -61,11 +60,20 @@ class JsonBuilder {
           while (reader_.next_element());
         }
         return;
-      case JsonKind::String: out.string_ = reader_.string(scratch_); return;
-      case JsonKind::Bool: out.bool_ = reader_.boolean(); return;
-      case JsonKind::Null: reader_.null(); return;
+      case JsonKind::String:
+        out.string_ = reader_.string(scratch_);
+        return;
+      case JsonKind::Bool:
+        out.bool_ = reader_.boolean();
+        return;
+      case JsonKind::Null:
+        reader_.null();
+        return;
       case JsonKind::Number:
-      case JsonKind::Raw: out.kind_ = JsonKind::Number; out.number_ = reader_.number(); return;
+      case JsonKind::Raw:
+        out.kind_ = JsonKind::Number;
+        out.number_ = reader_.number();
+        return;
     }
   }
 

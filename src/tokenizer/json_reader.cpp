@@ -24,10 +24,7 @@ std::size_t JsonNumber::as_size(std::string_view what) const {
 }
 
 JsonReader::JsonReader(std::string_view text, std::size_t offset)
-    : p_(text.data()),
-      begin_(p_),
-      end_(p_ + text.size()),
-      offset_(offset) {}
+    : p_(text.data()), begin_(p_), end_(p_ + text.size()), offset_(offset) {}
 
 void JsonReader::fail(std::string_view what) const {
   throw Error(fmt("invalid JSON at byte {}: {}", offset_ + static_cast<std::size_t>(p_ - begin_), what));
@@ -47,13 +44,19 @@ JsonKind JsonReader::value() {
   skip_ws();
   if (p_ == end_) fail("unexpected end of input");
   switch (*p_) {
-    case '{': return JsonKind::Object;
-    case '[': return JsonKind::Array;
-    case '"': return JsonKind::String;
+    case '{':
+      return JsonKind::Object;
+    case '[':
+      return JsonKind::Array;
+    case '"':
+      return JsonKind::String;
     case 't':
-    case 'f': return JsonKind::Bool;
-    case 'n': return JsonKind::Null;
-    default: return JsonKind::Number;
+    case 'f':
+      return JsonKind::Bool;
+    case 'n':
+      return JsonKind::Null;
+    default:
+      return JsonKind::Number;
   }
 }
 
@@ -133,13 +136,23 @@ bool JsonReader::next_element() {
 std::size_t JsonReader::skip(JsonKind kind) {
   std::string scratch;
   switch (kind) {
-    case JsonKind::Object: return for_each_member([&](std::string_view, JsonKind k) { skip(k); }, scratch);
-    case JsonKind::Array: return for_each_element([&](std::size_t, JsonKind k) { skip(k); });
-    case JsonKind::String: string(scratch); break;
-    case JsonKind::Bool: boolean(); break;
-    case JsonKind::Null: null(); break;
+    case JsonKind::Object:
+      return for_each_member([&](std::string_view, JsonKind k) { skip(k); }, scratch);
+    case JsonKind::Array:
+      return for_each_element([&](std::size_t, JsonKind k) { skip(k); });
+    case JsonKind::String:
+      string(scratch);
+      break;
+    case JsonKind::Bool:
+      boolean();
+      break;
+    case JsonKind::Null:
+      null();
+      break;
     case JsonKind::Number:
-    case JsonKind::Raw: number(); break;
+    case JsonKind::Raw:
+      number();
+      break;
   }
   return 0;
 }

@@ -17,7 +17,7 @@ namespace talvorine::tok {
 enum class JsonKind : std::uint8_t { Null, Bool, Number, String, Array, Object, Raw };
 
 struct JsonNumber {
-  bool integral = false;        // written without fraction or exponent
+  bool integral = false;  // written without fraction or exponent
   bool negative = false;
   std::uint64_t magnitude = 0;  // of an integral number (saturated)
   double value = 0.0;           // out-of-range values read as 0

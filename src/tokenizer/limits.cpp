@@ -34,10 +34,14 @@ std::optional<Truncation> Truncation::from_json(const Json* def) {
   t.direction = side_from_json(*def, "truncation direction");
   if (const Json* s = def->find("strategy"); s != nullptr && !s->is_null()) {
     const std::string& name = s->as_string("truncation strategy");
-    if (name == "LongestFirst") t.strategy = Strategy::LongestFirst;
-    else if (name == "OnlyFirst") t.strategy = Strategy::OnlyFirst;
-    else if (name == "OnlySecond") t.strategy = Strategy::OnlySecond;
-    else throw Error(fmt("unsupported truncation strategy: {}", quoted(name)));
+    if (name == "LongestFirst")
+      t.strategy = Strategy::LongestFirst;
+    else if (name == "OnlyFirst")
+      t.strategy = Strategy::OnlyFirst;
+    else if (name == "OnlySecond")
+      t.strategy = Strategy::OnlySecond;
+    else
+      throw Error(fmt("unsupported truncation strategy: {}", quoted(name)));
   }
   if (const Json* s = def->find("stride"); s != nullptr && !s->is_null()) s->as_size("truncation stride");
   return t;

@@ -57,8 +57,7 @@ class Strip final : public Normalizer {
 
 class Replace final : public Normalizer {
  public:
-  Replace(Pattern pattern, std::string content)
-      : pattern_(std::move(pattern)), content_(std::move(content)) {}
+  Replace(Pattern pattern, std::string content) : pattern_(std::move(pattern)), content_(std::move(content)) {}
   void normalize(std::string& text) const override { text = pattern_.replace_all(text, content_); }
 
  private:
@@ -150,9 +149,8 @@ std::unique_ptr<Normalizer> make_normalizer(const Json& def, int depth) {
     return std::make_unique<Strip>(bool_or(def, "strip_left", false), bool_or(def, "strip_right", false));
   }
   if (type == "Replace") {
-    return std::make_unique<Replace>(
-        Pattern::from_json(required(def, "pattern", "Replace"), "Replace pattern"),
-        required(def, "content", "Replace").as_string("Replace content"));
+    return std::make_unique<Replace>(Pattern::from_json(required(def, "pattern", "Replace"), "Replace pattern"),
+                                     required(def, "content", "Replace").as_string("Replace content"));
   }
   if (type == "Prepend") {
     return std::make_unique<Prepend>(required(def, "prepend", "Prepend").as_string("Prepend"));

@@ -21,8 +21,10 @@ class ClsSep final : public PostProcessor {
     if (!add_special_tokens) return;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       Ids& p = parts[i];
-      if (i == 0) p.insert(p.begin(), cls_);
-      else if (double_sep_) p.insert(p.begin(), sep_);
+      if (i == 0)
+        p.insert(p.begin(), cls_);
+      else if (double_sep_)
+        p.insert(p.begin(), sep_);
       p.push_back(sep_);
     }
   }
@@ -126,12 +128,14 @@ std::unique_ptr<PostProcessor> make_template(const Json& def) {
         ids.push_back(id.as_u32("special token id"));
       }
       const auto& tokens = required(tok, "tokens", "special token").as_array("special token tokens");
-      if (tokens.size() != ids.size()) throw Error(fmt("special token {}: ids and tokens differ in length", quoted(name)));
+      if (tokens.size() != ids.size())
+        throw Error(fmt("special token {}: ids and tokens differ in length", quoted(name)));
       specials[name] = std::move(ids);
     }
   }
-  return std::make_unique<Template>(template_items(required(def, "single", "TemplateProcessing"), specials, "single template"),
-                                    template_items(required(def, "pair", "TemplateProcessing"), specials, "pair template"));
+  return std::make_unique<Template>(
+      template_items(required(def, "single", "TemplateProcessing"), specials, "single template"),
+      template_items(required(def, "pair", "TemplateProcessing"), specials, "pair template"));
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ class ByteLevel final : public PreTokenizer {
   ByteLevel(bool add_prefix_space, bool use_regex) : add_prefix_space_(add_prefix_space) {
     if (use_regex) {
       // The GPT-2 word pattern: contractions, letters, digits, other symbols, blanks.
-      regex_ = std::make_unique<Pattern>(Pattern::regex(
-          R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)", "ByteLevel"));
+      regex_ = std::make_unique<Pattern>(
+          Pattern::regex(R"('s|'t|'re|'ve|'m|'ll|'d| ?\p{L}+| ?\p{N}+| ?[^\s\p{L}\p{N}]+|\s+(?!\S)|\s+)", "ByteLevel"));
     }
   }
   void pre_tokenize(std::vector<Piece>& pieces) const override {
@@ -103,8 +103,7 @@ class Metaspace final : public PreTokenizer {
       }
       p.text = std::move(text);
       if (split_) {
-        cut(char_segments(p.text, [this](char32_t c) { return c == char_; }), SplitBehavior::MergedWithNext,
-            ranges);
+        cut(char_segments(p.text, [this](char32_t c) { return c == char_; }), SplitBehavior::MergedWithNext, ranges);
       } else if (!p.text.empty()) {
         ranges.emplace_back(0, p.text.size());
       }
@@ -171,9 +170,7 @@ class Digits final : public PreTokenizer {
 class Punctuation final : public PreTokenizer {
  public:
   explicit Punctuation(SplitBehavior behavior) : behavior_(behavior) {}
-  void pre_tokenize(std::vector<Piece>& pieces) const override {
-    split_on_chars(pieces, behavior_, is_punctuation);
-  }
+  void pre_tokenize(std::vector<Piece>& pieces) const override { split_on_chars(pieces, behavior_, is_punctuation); }
 
  private:
   SplitBehavior behavior_;
@@ -201,10 +198,14 @@ std::unique_ptr<PreTokenizer> make_metaspace(const Json& def) {
   std::optional<PrependScheme> scheme;
   if (const Json* s = def.find("prepend_scheme"); s != nullptr && !s->is_null()) {
     const std::string& name = s->as_string("prepend_scheme");
-    if (name == "always") scheme = PrependScheme::Always;
-    else if (name == "first") scheme = PrependScheme::First;
-    else if (name == "never") scheme = PrependScheme::Never;
-    else throw Error(fmt("Metaspace: unsupported prepend_scheme {}", quoted(name)));
+    if (name == "always")
+      scheme = PrependScheme::Always;
+    else if (name == "first")
+      scheme = PrependScheme::First;
+    else if (name == "never")
+      scheme = PrependScheme::Never;
+    else
+      throw Error(fmt("Metaspace: unsupported prepend_scheme {}", quoted(name)));
   }
   if (const Json* a = def.find("add_prefix_space"); a != nullptr && !a->is_null() && !a->as_bool("add_prefix_space")) {
     if (scheme && *scheme != PrependScheme::Never) {
@@ -236,7 +237,7 @@ std::unique_ptr<PreTokenizer> make_pre_tokenizer(const Json& def, int depth) {
   if (type == "Punctuation") {
     const Json* b = def.find("behavior");
     return std::make_unique<Punctuation>(b == nullptr || b->is_null() ? SplitBehavior::Isolated
-                                                                       : split_behavior_from_json(*b));
+                                                                      : split_behavior_from_json(*b));
   }
   if (type == "Sequence") {
     std::vector<std::unique_ptr<PreTokenizer>> items;

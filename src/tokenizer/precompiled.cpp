@@ -158,14 +158,12 @@ std::unique_ptr<Normalizer> make_precompiled(const Json& def) {
   if (bytes.empty()) return std::make_unique<Precompiled>(std::vector<std::uint32_t>{}, "");
   if (bytes.size() < 4) throw Error("Precompiled: charsmap too short");
   std::uint32_t trie_size = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                            (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                            (static_cast<std::uint32_t>(bytes[3]) << 24);
+                            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
   std::size_t units = trie_size / 4;
   if (units == 0 || units > (bytes.size() - 4) / 4) throw Error("Precompiled: charsmap trie size out of range");
   std::vector<std::uint32_t> trie(units);
   std::memcpy(trie.data(), bytes.data() + 4, units * 4);  // little-endian host
-  std::string normalized(reinterpret_cast<const char*>(bytes.data() + 4 + units * 4),
-                         bytes.size() - 4 - units * 4);
+  std::string normalized(reinterpret_cast<const char*>(bytes.data() + 4 + units * 4), bytes.size() - 4 - units * 4);
   if (!is_valid_utf8(normalized)) throw Error("Precompiled: charsmap strings are not valid UTF-8");
   return std::make_unique<Precompiled>(std::move(trie), std::move(normalized));
 }

@@ -40,9 +40,9 @@ class TokenMatcher {
   };
   std::uint32_t child(const Node& node, unsigned char c) const;
 
-  std::string arena_;  // every distinct key once
-  std::vector<Node> nodes_;                // the root is implicit, see root_child_
-  std::vector<unsigned char> first_byte_;  // first label byte of each node
+  std::string arena_;                          // every distinct key once
+  std::vector<Node> nodes_;                    // the root is implicit, see root_child_
+  std::vector<unsigned char> first_byte_;      // first label byte of each node
   std::array<std::uint32_t, 256> root_child_;  // node of the edge that starts with each byte
 };
 

@@ -30,14 +30,12 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
   return cp;
 }
 
-
 namespace {
 
 using tables::CodeRange;
 
 bool in_ranges(std::span<const CodeRange> ranges, char32_t c) {
-  auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
-                             [](char32_t v, const CodeRange& r) { return v < r.lo; });
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), c, [](char32_t v, const CodeRange& r) { return v < r.lo; });
   return it != ranges.begin() && c <= std::prev(it)->hi;
 }
 
@@ -81,17 +79,43 @@ std::string canonical_class(std::string_view name) {
     if (ch == ' ' || ch == '_' || ch == '-') continue;
     key += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
   }
-  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
-      {"letter", "L"}, {"uppercaseletter", "Lu"}, {"lowercaseletter", "Ll"}, {"titlecaseletter", "Lt"},
-      {"modifierletter", "Lm"}, {"otherletter", "Lo"}, {"mark", "M"}, {"combiningmark", "M"},
-      {"nonspacingmark", "Mn"}, {"spacingmark", "Mc"}, {"enclosingmark", "Me"}, {"number", "N"},
-      {"decimalnumber", "Nd"}, {"letternumber", "Nl"}, {"othernumber", "No"}, {"punctuation", "P"},
-      {"connectorpunctuation", "Pc"}, {"dashpunctuation", "Pd"}, {"openpunctuation", "Ps"},
-      {"closepunctuation", "Pe"}, {"initialpunctuation", "Pi"}, {"finalpunctuation", "Pf"},
-      {"otherpunctuation", "Po"}, {"symbol", "S"}, {"mathsymbol", "Sm"}, {"currencysymbol", "Sc"},
-      {"modifiersymbol", "Sk"}, {"othersymbol", "So"}, {"separator", "Z"}, {"spaceseparator", "Zs"},
-      {"lineseparator", "Zl"}, {"paragraphseparator", "Zp"}, {"other", "C"}, {"control", "Cc"},
-      {"format", "Cf"}, {"privateuse", "Co"}, {"unassigned", "Cn"}};
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {{"letter", "L"},
+                                                                               {"uppercaseletter", "Lu"},
+                                                                               {"lowercaseletter", "Ll"},
+                                                                               {"titlecaseletter", "Lt"},
+                                                                               {"modifierletter", "Lm"},
+                                                                               {"otherletter", "Lo"},
+                                                                               {"mark", "M"},
+                                                                               {"combiningmark", "M"},
+                                                                               {"nonspacingmark", "Mn"},
+                                                                               {"spacingmark", "Mc"},
+                                                                               {"enclosingmark", "Me"},
+                                                                               {"number", "N"},
+                                                                               {"decimalnumber", "Nd"},
+                                                                               {"letternumber", "Nl"},
+                                                                               {"othernumber", "No"},
+                                                                               {"punctuation", "P"},
+                                                                               {"connectorpunctuation", "Pc"},
+                                                                               {"dashpunctuation", "Pd"},
+                                                                               {"openpunctuation", "Ps"},
+                                                                               {"closepunctuation", "Pe"},
+                                                                               {"initialpunctuation", "Pi"},
+                                                                               {"finalpunctuation", "Pf"},
+                                                                               {"otherpunctuation", "Po"},
+                                                                               {"symbol", "S"},
+                                                                               {"mathsymbol", "Sm"},
+                                                                               {"currencysymbol", "Sc"},
+                                                                               {"modifiersymbol", "Sk"},
+                                                                               {"othersymbol", "So"},
+                                                                               {"separator", "Z"},
+                                                                               {"spaceseparator", "Zs"},
+                                                                               {"lineseparator", "Zl"},
+                                                                               {"paragraphseparator", "Zp"},
+                                                                               {"other", "C"},
+                                                                               {"control", "Cc"},
+                                                                               {"format", "Cf"},
+                                                                               {"privateuse", "Co"},
+                                                                               {"unassigned", "Cn"}};
   for (auto [alias, gc] : kAliases) {
     if (key == alias) return std::string(gc);
   }
@@ -192,10 +216,18 @@ std::string icu_normalize(std::string_view text, NormForm form) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* n = nullptr;
   switch (form) {
-    case NormForm::NFC: n = icu::Normalizer2::getNFCInstance(status); break;
-    case NormForm::NFD: n = icu::Normalizer2::getNFDInstance(status); break;
-    case NormForm::NFKC: n = icu::Normalizer2::getNFKCInstance(status); break;
-    case NormForm::NFKD: n = icu::Normalizer2::getNFKDInstance(status); break;
+    case NormForm::NFC:
+      n = icu::Normalizer2::getNFCInstance(status);
+      break;
+    case NormForm::NFD:
+      n = icu::Normalizer2::getNFDInstance(status);
+      break;
+    case NormForm::NFKC:
+      n = icu::Normalizer2::getNFKCInstance(status);
+      break;
+    case NormForm::NFKD:
+      n = icu::Normalizer2::getNFKDInstance(status);
+      break;
   }
   if (U_FAILURE(status)) throw Error("ICU normaliser unavailable");
   // Pure ASCII is invariant under every form.
@@ -207,8 +239,8 @@ std::string icu_normalize(std::string_view text, NormForm form) {
     }
   }
   if (ascii) return std::string(text);
-  icu::UnicodeString src = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString src =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   if (n->isNormalized(src, status) && U_SUCCESS(status)) return std::string(text);
   status = U_ZERO_ERROR;
   icu::UnicodeString dst = n->normalize(src, status);

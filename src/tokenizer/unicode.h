@@ -14,15 +14,13 @@ namespace talvorine::tok {
 // Decodes the code point at text[i] (text must be valid UTF-8) and advances i.
 char32_t next_code_point(std::string_view text, std::size_t& i);
 // Length in bytes of the UTF-8 sequence starting with `lead`.
-inline std::size_t utf8_length(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
+inline std::size_t utf8_length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 // Character classes as the reference implementation (Hugging Face tokenizers)
 // draws them (tables in unicode_tables.cpp, generated from it). Its white
 // space is the Unicode White_Space property of platform/unicode.h.
-bool is_whitespace(char32_t c);       // WhitespaceSplit, Whitespace, BertPreTokenizer, Strip
-bool is_numeric(char32_t c);          // Digits
+bool is_whitespace(char32_t c);  // WhitespaceSplit, Whitespace, BertPreTokenizer, Strip
+bool is_numeric(char32_t c);     // Digits
 // \w as the reference's own pre-tokenizer regexes draw it (UTS #18):
 // letters, marks, decimal digits, connector punctuation and Join_Control
 // (the Split patterns' \w lacks Join_Control). Words of Whitespace,

@@ -30,14 +30,14 @@ struct NormOverride {
 };
 
 extern const std::span<const RegexClass> regex_classes;
-extern const std::span<const CodeRange> bert_control;      // removed by clean_text
-extern const std::span<const CodeRange> bert_whitespace;   // turned into ' ' by clean_text
-extern const std::span<const CodeRange> bert_chinese;      // spaced by handle_chinese_chars
-extern const std::span<const CodeRange> bert_mark;         // dropped by strip_accents after NFD
-extern const std::span<const CodeRange> bert_punctuation;  // isolated by BertPreTokenizer, Punctuation
-extern const std::span<const CodeRange> numeric;           // Digits
-extern const std::span<const CodeRange> word_chars;        // words of the Whitespace pre-tokenizer
-extern const std::span<const CaseMapping> lowercase;       // sorted by `from`
-extern const std::span<const NormOverride> norm_overrides; // sorted by `cp`
+extern const std::span<const CodeRange> bert_control;       // removed by clean_text
+extern const std::span<const CodeRange> bert_whitespace;    // turned into ' ' by clean_text
+extern const std::span<const CodeRange> bert_chinese;       // spaced by handle_chinese_chars
+extern const std::span<const CodeRange> bert_mark;          // dropped by strip_accents after NFD
+extern const std::span<const CodeRange> bert_punctuation;   // isolated by BertPreTokenizer, Punctuation
+extern const std::span<const CodeRange> numeric;            // Digits
+extern const std::span<const CodeRange> word_chars;         // words of the Whitespace pre-tokenizer
+extern const std::span<const CaseMapping> lowercase;        // sorted by `from`
+extern const std::span<const NormOverride> norm_overrides;  // sorted by `cp`
 
 }  // namespace talvorine::tok::tables

@@ -117,9 +117,11 @@ std::optional<std::uint32_t> StringIdMap::find(std::string_view key) const {
 
 void StringIdMap::index_ids() {
   auto by_id = [](const Entry& a, const Entry& b) { return a.id < b.id; };
-  if (!std::is_sorted(entries_.begin(), entries_.end(), by_id)) std::stable_sort(entries_.begin(), entries_.end(), by_id);
+  if (!std::is_sorted(entries_.begin(), entries_.end(), by_id))
+    std::stable_sort(entries_.begin(), entries_.end(), by_id);
   // Of the entries for one id, the last inserted stays.
-  auto last = std::unique(entries_.rbegin(), entries_.rend(), [](const Entry& a, const Entry& b) { return a.id == b.id; });
+  auto last =
+      std::unique(entries_.rbegin(), entries_.rend(), [](const Entry& a, const Entry& b) { return a.id == b.id; });
   entries_.erase(entries_.begin(), last.base());
   entries_.shrink_to_fit();
   dense_ids_ = entries_.empty() || entries_.back().id == entries_.size() - 1;
@@ -139,9 +141,7 @@ std::optional<std::string_view> StringIdMap::text_of(std::uint32_t id) const {
 }
 
 namespace {
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-  return (static_cast<std::uint64_t>(a) << 32) | b;
-}
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
 std::uint64_t mix(std::uint64_t k) {
   k ^= k >> 33;
   k *= 0xff51afd7ed558ccdULL;

@@ -11,10 +11,7 @@ namespace {
 class WordPiece final : public Model {
  public:
   WordPiece(StringIdMap vocab, std::string unk, std::string prefix, std::size_t max_chars)
-      : vocab_(std::move(vocab)),
-        unk_(std::move(unk)),
-        prefix_(std::move(prefix)),
-        max_chars_(max_chars) {}
+      : vocab_(std::move(vocab)), unk_(std::move(unk)), prefix_(std::move(prefix)), max_chars_(max_chars) {}
 
   void tokenize(std::string_view word, std::vector<std::uint32_t>& ids) const override {
     std::size_t chars = 0;

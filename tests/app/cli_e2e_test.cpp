@@ -43,8 +43,8 @@ TEST(CliE2e, HelpAndVersionGoToStdoutWithStatusZero) {
 TEST(CliE2e, SubcommandsAreListedInOrder) {
   std::string help = run({"--help"}).out;
   std::size_t at = 0;
-  for (const char* name : {"demo", "analyze", "concall", "shell", "mca", "gst", "sme-ipo", "credit",
-                           "insider", "mf-overlap", "technicals", "scuttlebutt", "mcp", "help"}) {
+  for (const char* name : {"demo", "analyze", "concall", "shell", "mca", "gst", "sme-ipo", "credit", "insider",
+                           "mf-overlap", "technicals", "scuttlebutt", "mcp", "help"}) {
     std::size_t found = help.find(std::string("\n  ") + name + " ", at);
     ASSERT_NE(found, std::string::npos) << name;
     at = found + 1;
@@ -85,12 +85,11 @@ TEST(CliE2e, UsageErrorsExitTwoWithNothingOnStdout) {
 
 TEST(CliE2e, OptionValueForms) {
   const std::string want = testing::read_golden("technicals_dixon.txt").value();
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"technicals", "--symbol", "DIXON"},
-           {"technicals", "--symbol=DIXON"},
-           {"technicals", "-s", "DIXON"},
-           {"technicals", "-sDIXON"},
-           {"technicals", "-s=DIXON"}}) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"technicals", "--symbol", "DIXON"},
+                                                                             {"technicals", "--symbol=DIXON"},
+                                                                             {"technicals", "-s", "DIXON"},
+                                                                             {"technicals", "-sDIXON"},
+                                                                             {"technicals", "-s=DIXON"}}) {
     RunResult r = run(args);
     EXPECT_EQ(r.exit_code, 0) << args[1];
     EXPECT_EQ(r.out, want) << args[1];
@@ -114,8 +113,8 @@ TEST(CliE2e, WorkerCountVariable) {
   struct Case {
     std::string value;
     bool ok;
-  } cases[] = {{"+3", true},  {"1", true},     {"0", false},  {"-1", false},
-               {"", false},   {"abc", false},  {"+", false},  {"18446744073709551616", false},
+  } cases[] = {{"+3", true},  {"1", true},    {"0", false}, {"-1", false},
+               {"", false},   {"abc", false}, {"+", false}, {"18446744073709551616", false},
                {" 4", false}, {"\xff", false}};
   for (const Case& c : cases) {
     RunOptions o;
@@ -143,8 +142,7 @@ TEST(CliE2e, ClosedStdoutPanics) {
   RunResult r = run(o);
   EXPECT_FALSE(r.exited());
   EXPECT_EQ(r.term_signal, SIGABRT);
-  EXPECT_NE(r.err.find("failed printing to stdout: Broken pipe (os error 32)"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("failed printing to stdout: Broken pipe (os error 32)"), std::string::npos) << r.err;
 }
 
 }  // namespace

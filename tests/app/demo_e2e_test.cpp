@@ -17,8 +17,7 @@ using testing::run;
 using testing::RunResult;
 
 // Replaces, after every `marker`, the text up to the first of `stop_chars`.
-std::string mask_after(std::string text, std::string_view marker, std::string_view stop_chars,
-                       std::string_view mask) {
+std::string mask_after(std::string text, std::string_view marker, std::string_view stop_chars, std::string_view mask) {
   for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
     at += marker.size();
     const std::size_t end = text.find_first_of(stop_chars, at);

@@ -51,9 +51,8 @@ TEST(McpServerBinary, GoldenTranscripts) {
 
 TEST(McpServerBinary, OverlongLineIsSkippedAndServingGoesOn) {
   std::string request = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-  std::string answer =
-      R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"Method not found: ping"}})"
-      "\n";
+  std::string answer = R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"Method not found: ping"}})"
+                       "\n";
   // A valid request padded with blanks past 16 MiB is skipped; at 16 MiB it is served.
   std::string padded = request + std::string((16u << 20) + 1 - request.size(), ' ');
   RunResult r = serve(padded + "\n" + padded.substr(0, padded.size() - 1) + "\n" + request + "\n");
@@ -65,7 +64,8 @@ TEST(McpServerBinary, OverlongLineIsSkippedAndServingGoesOn) {
 TEST(McpServerBinary, ClosedOutputEndsWithTheWriteError) {
   RunOptions o;
   o.args = {"mcp"};
-  o.stdin_data = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})" "\n";
+  o.stdin_data = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})"
+                 "\n";
   o.close_stdout_early = true;
   RunResult r = testing::run(o);
   EXPECT_EQ(r.err, kStartLine + "Error: Broken pipe (os error 32)\n");

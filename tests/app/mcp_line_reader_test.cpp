@@ -35,9 +35,7 @@ struct Outcome {
   std::string error;
   bool operator==(const Outcome&) const = default;
 };
-void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << o.lines.size() << " lines, error \"" << o.error << "\"";
-}
+void PrintTo(const Outcome& o, std::ostream* os) { *os << o.lines.size() << " lines, error \"" << o.error << "\""; }
 Outcome read_all(const std::string& data, std::size_t max_line = kMaxLineBytes) {
   MemFile file(data);
   LineReader reader(file.fd(), max_line);
@@ -55,8 +53,7 @@ using Lines = std::vector<std::string>;
 constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
 
 TEST(McpLineReader, SplitsLinesAndStripsTheirEnds) {
-  EXPECT_EQ(read_all("a\nb\r\n\n\r\nc\r\r\n  \nlast").lines,
-            (Lines{"a", "b", "", "", "c\r", "  ", "last"}));
+  EXPECT_EQ(read_all("a\nb\r\n\n\r\nc\r\r\n  \nlast").lines, (Lines{"a", "b", "", "", "c\r", "  ", "last"}));
   EXPECT_EQ(read_all("").lines, Lines{});
   EXPECT_EQ(read_all("\n").lines, Lines{""});
   EXPECT_EQ(read_all("x\r").lines, Lines{"x\r"});  // no line feed: nothing to strip
@@ -84,11 +81,9 @@ TEST(McpLineReader, OverlongLinesAreSkippedWholly) {
 }
 
 TEST(McpLineReader, InvalidUtf8EndsReading) {
-  const char* bad[] = {"\xff", "\xc3", "\xc3(", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                       "\xe2\x82", "\x80"};
+  const char* bad[] = {"\xff", "\xc3", "\xc3(", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\x80"};
   for (const char* b : bad) {
-    EXPECT_EQ(read_all(std::string("ok\nbad ") + b + " line\nnever\n"), (Outcome{{"ok"}, kNotUtf8}))
-        << b;
+    EXPECT_EQ(read_all(std::string("ok\nbad ") + b + " line\nnever\n"), (Outcome{{"ok"}, kNotUtf8})) << b;
     // Also in a last line without a line feed.
     EXPECT_EQ(read_all(std::string("ok\n") + b), (Outcome{{"ok"}, kNotUtf8})) << b;
   }
@@ -97,8 +92,7 @@ TEST(McpLineReader, InvalidUtf8EndsReading) {
   std::string head(65533, 'x');  // the next character straddles the first read
   EXPECT_EQ(read_all("a\n" + head + "\xe2\x82" + "x\nb\n", 10), (Outcome{{"a"}, kNotUtf8}));
   EXPECT_EQ(read_all("a\n" + head + "\xe2\x82", 10), (Outcome{{"a"}, kNotUtf8}));
-  EXPECT_EQ(read_all("a\n" + std::string(200000, 'x') + "\xff\nb\n", 10),
-            (Outcome{{"a"}, kNotUtf8}));
+  EXPECT_EQ(read_all("a\n" + std::string(200000, 'x') + "\xff\nb\n", 10), (Outcome{{"a"}, kNotUtf8}));
 }
 
 TEST(McpLineReader, ReadErrorIsTheSystemError) {

@@ -39,8 +39,7 @@ TEST(McpRequestLine, AcceptedForms) {
   // The version text is not checked.
   EXPECT_EQ(answer(R"({"jsonrpc":"1.0","id":1,"method":"initialize"})"), kInitializeAnswer);
   // Explicit null params are absent params.
-  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":null})"),
-            kInitializeAnswer);
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":null})"), kInitializeAnswer);
 }
 
 TEST(McpRequestLine, LinesThatAreNotRequestsGetNoAnswer) {
@@ -56,37 +55,37 @@ TEST(McpRequestLine, LinesThatAreNotRequestsGetNoAnswer) {
       R"({"jsonrpc":"2.0","id":1,"method":"initialize"} x)",
       R"({"jsonrpc":"2.0","id":1,"method":"initialize"}{})",
       R"({"jsonrpc":"2.0","id":1,"method":"initialize")",
-      R"({"id":1,"method":"initialize"})",                  // no jsonrpc
-      R"({"jsonrpc":"2.0","id":1})",                        // no method
-      R"({"jsonrpc":2,"id":1,"method":"initialize"})",      // jsonrpc not a string
+      R"({"id":1,"method":"initialize"})",                    // no jsonrpc
+      R"({"jsonrpc":"2.0","id":1})",                          // no method
+      R"({"jsonrpc":2,"id":1,"method":"initialize"})",        // jsonrpc not a string
       R"({"jsonrpc":"2.0","id":1,"method":["initialize"]})",  // method not a string
       R"({"jsonrpc":null,"id":1,"method":"initialize"})",
       R"({"jsonrpc":"2.0","id":1,"id":2,"method":"initialize"})",  // a member twice
       R"({"jsonrpc":"2.0","id":null,"id":null,"method":"initialize"})",
       R"({"jsonrpc":"2.0","jsonrpc":"2.0","id":1,"method":"initialize"})",
       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{},"params":{}})",
-      R"(["2.0",1,"initialize"])",             // three elements
-      R"(["2.0",1,"initialize",null,null])",   // five elements
+      R"(["2.0",1,"initialize"])",            // three elements
+      R"(["2.0",1,"initialize",null,null])",  // five elements
       R"(["2.0",1,"initialize",null,[]])",
       R"([2.0,1,"initialize",null])",
       R"(["2.0",1,null,null])",
       R"({"jsonrpc":"2.0","id":1e400,"method":"initialize"})",  // beyond the float range
       R"({"jsonrpc":"2.0","id":01,"method":"initialize"})",
       R"({"jsonrpc":"2.0","id":1,"method":"initialize",})",
-      R"({"jsonrpc":"2.0","id":"\ud800","method":"initialize"})",  // lone surrogate
+      R"({"jsonrpc":"2.0","id":"\ud800","method":"initialize"})",         // lone surrogate
       "{\"jsonrpc\":\"2.0\",\"id\":\"a\tb\",\"method\":\"initialize\"}",  // raw control
       R"({"jsonrpc":"2.0","id":1,"method":"initialize"} // comment)",
       "\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}",  // byte-order mark
-      "{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"initialize\"}",  // not UTF-8
+      "{\"jsonrpc\":\"2.0\",\"id\":\"\xff\",\"method\":\"initialize\"}",       // not UTF-8
   };
   for (const char* line : cases) EXPECT_EQ(answer(line), "") << line;
 }
 
 TEST(McpRequestLine, NotificationsAreNeverAnswered) {
-  for (const char* line : {R"({"jsonrpc":"2.0","method":"initialize"})",
-                           R"({"jsonrpc":"2.0","id":null,"method":"tools/list"})",
-                           R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
-                           R"(["2.0",null,"tools/call",{"name":"financial_check_debt_cliff"}])"}) {
+  for (const char* line :
+       {R"({"jsonrpc":"2.0","method":"initialize"})", R"({"jsonrpc":"2.0","id":null,"method":"tools/list"})",
+        R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+        R"(["2.0",null,"tools/call",{"name":"financial_check_debt_cliff"}])"}) {
     std::optional<JsonRpcRequest> request = parse_request(line);
     ASSERT_TRUE(request) << line;
     EXPECT_FALSE(request->id) << line;
@@ -123,8 +122,7 @@ TEST(McpRequestLine, IdIsEchoedWithItsKind) {
       {R"({"k":1,"k":2})", R"({"k":2})"},  // inside a value the last of a repeated key counts
   };
   for (const Case& c : cases) {
-    std::string line =
-        std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"method":"ping"})";
+    std::string line = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"method":"ping"})";
     EXPECT_EQ(answer(line), std::string(R"({"jsonrpc":"2.0","id":)") + c.echoed +
                                 R"(,"error":{"code":-32601,"message":"Method not found: ping"}})")
         << c.id;
@@ -141,8 +139,7 @@ TEST(McpRequestLine, NestingDepthIsCapped) {
   EXPECT_EQ(answer(nested_id(kMaxRequestDepth)), "");
   EXPECT_EQ(answer(nested_id(100000)), "");
   // Unknown members are walked, not stored, but count as well.
-  std::string deep_other = R"({"jsonrpc":"2.0","id":1,"method":"ping","x":)" +
-                           std::string(kMaxRequestDepth, '{') + "}";
+  std::string deep_other = R"({"jsonrpc":"2.0","id":1,"method":"ping","x":)" + std::string(kMaxRequestDepth, '{') + "}";
   EXPECT_EQ(answer(deep_other), "");
   EXPECT_EQ(answer(std::string(1000000, '[')), "");
 }
@@ -151,39 +148,34 @@ TEST(McpMethods, UnknownMethodsGetMethodNotFound) {
   EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":3,"method":"ping"})"),
             R"({"jsonrpc":"2.0","id":3,"error":{"code":-32601,"message":"Method not found: ping"}})");
   using namespace std::string_literals;
-  for (const std::string& method : {"Initialize"s, "tools/list "s, ""s, "tools/Call"s,
-                                    "notifications/initialized"s, "initialize\0"s, "m\"\\é"s}) {
+  for (const std::string& method :
+       {"Initialize"s, "tools/list "s, ""s, "tools/Call"s, "notifications/initialized"s, "initialize\0"s, "m\"\\é"s}) {
     Json request = {{"jsonrpc", "2.0"}, {"id", 9}, {"method", method}};
     Json response = Json::parse(answer(request.dump()));
-    EXPECT_EQ(response.dump(), Json({{"error", {{"code", -32601},
-                                                {"message", "Method not found: " + method}}},
-                                     {"id", 9},
-                                     {"jsonrpc", "2.0"}})
-                                   .dump());
+    EXPECT_EQ(
+        response.dump(),
+        Json({{"error", {{"code", -32601}, {"message", "Method not found: " + method}}}, {"id", 9}, {"jsonrpc", "2.0"}})
+            .dump());
     EXPECT_FALSE(response.contains("result"));
   }
 }
 
 TEST(McpMethods, ParametersOfInitializeAndListAreIgnored) {
-  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":[1,2]})"),
-            kInitializeAnswer);
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":[1,2]})"), kInitializeAnswer);
   std::string plain = answer(R"({"jsonrpc":"2.0","id":5,"method":"tools/list"})");
-  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":5,"method":"tools/list","params":{"cursor":"x"}})"),
-            plain);
+  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":5,"method":"tools/list","params":{"cursor":"x"}})"), plain);
 }
 
 TEST(McpMethods, ToolsListDescribesTheFiveTools) {
   std::string line = answer(R"(["2.0",7,"tools/list",null])");
-  ASSERT_TRUE(line.starts_with(R"({"jsonrpc":"2.0","id":7,"result":{"tools":[{"description":)"))
-      << line;
+  ASSERT_TRUE(line.starts_with(R"({"jsonrpc":"2.0","id":7,"result":{"tools":[{"description":)")) << line;
   Json tools = Json::parse(line)["result"]["tools"];
   struct Expected {
     const char* name;
     const char* argument;
     const char* argument_description;
   } expected[] = {
-      {"financial_get_stock_dossier", "symbol",
-       "NSE/BSE stock symbol, e.g. DIXON, RELIANCE, TATAELXSI"},
+      {"financial_get_stock_dossier", "symbol", "NSE/BSE stock symbol, e.g. DIXON, RELIANCE, TATAELXSI"},
       {"financial_audit_concall_credibility", "symbol", "Stock symbol to audit"},
       {"financial_detect_shell_loops", "symbol", "Flagship company symbol or CIN"},
       {"financial_sme_ipo_triage", "company_name", "Name of SME entity filing IPO"},
@@ -192,8 +184,7 @@ TEST(McpMethods, ToolsListDescribesTheFiveTools) {
   ASSERT_EQ(tools.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     const Expected& e = expected[i];
-    Json schema = {{"properties", {{e.argument, {{"description", e.argument_description},
-                                                 {"type", "string"}}}}},
+    Json schema = {{"properties", {{e.argument, {{"description", e.argument_description}, {"type", "string"}}}}},
                    {"required", {e.argument}},
                    {"type", "object"}};
     EXPECT_EQ(tools[i]["name"], e.name);
@@ -238,8 +229,8 @@ TEST(McpToolsCall, FixedResultsWithTheEchoedArgument) {
 
 TEST(McpToolsCall, ArgumentSelection) {
   auto sme = [](const std::string& arguments) {
-    return Json::parse(call_text(R"({"name":"financial_sme_ipo_triage","arguments":)" +
-                                 arguments + "}"))["company_name"]
+    return Json::parse(
+               call_text(R"({"name":"financial_sme_ipo_triage","arguments":)" + arguments + "}"))["company_name"]
         .get<std::string>();
   };
   EXPECT_EQ(sme(R"({"company_name":" Ace  Pumps\n Ltd "})"), " Ace  Pumps\n Ltd ");
@@ -256,13 +247,14 @@ TEST(McpToolsCall, ArgumentSelection) {
 TEST(McpToolsCall, UnknownToolIsANormalResult) {
   EXPECT_EQ(call_text(R"({"name":"Financial_get_stock_dossier"})"),
             "{\n  \"error\": \"Unknown tool: Financial_get_stock_dossier\"\n}");
-  for (const char* params : {"null", "[]", "7", R"("financial_get_stock_dossier")", R"({})",
-                             R"({"name":5})", R"({"arguments":{"symbol":"X"}})"}) {
+  for (const char* params : {"null", "[]", "7", R"("financial_get_stock_dossier")", R"({})", R"({"name":5})",
+                             R"({"arguments":{"symbol":"X"}})"}) {
     EXPECT_EQ(call_text(params), "{\n  \"error\": \"Unknown tool: \"\n}") << params;
   }
   // Without any params member at all.
-  EXPECT_EQ(answer(R"({"jsonrpc":"2.0","id":4,"method":"tools/call"})"),
-            R"({"jsonrpc":"2.0","id":4,"result":{"content":[{"text":"{\n  \"error\": \"Unknown tool: \"\n}","type":"text"}]}})");
+  EXPECT_EQ(
+      answer(R"({"jsonrpc":"2.0","id":4,"method":"tools/call"})"),
+      R"({"jsonrpc":"2.0","id":4,"result":{"content":[{"text":"{\n  \"error\": \"Unknown tool: \"\n}","type":"text"}]}})");
 }
 
 TEST(McpToolsCall, ResponseLineCarriesThePrettyTextAsOneString) {

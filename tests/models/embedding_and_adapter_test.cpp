@@ -49,7 +49,7 @@ TEST(Q4EmbeddingTable, ShortTablesFillTheGaps) {
   t.scales.assign(48 + 2, 2.0f);     // row 1 has scales for blocks 0 and 1 only
   const auto row1 = t.embed_token(1);
   EXPECT_EQ(row1[0], 2.0f);
-  EXPECT_EQ(row1[64], 0.01f);  // block 2: default scale
+  EXPECT_EQ(row1[64], 0.01f);   // block 2: default scale
   EXPECT_EQ(row1[199], 0.01f);  // last weight of byte 99
   EXPECT_EQ(row1[200], 0.0f);   // past the packed bytes
   EXPECT_EQ(row1[1535], 0.0f);
@@ -88,8 +88,8 @@ struct AdapterTest : ::testing::Test {
   std::shared_ptr<QwenLlmAdapter> build(const std::string& vision) {
     testing::RecordedLog log;
     try {
-      auto a = std::make_shared<QwenLlmAdapter>(dir.file("llmmodel.onnx"), vision, dir.file("tokenizer.json"),
-                                                log.sink());
+      auto a =
+          std::make_shared<QwenLlmAdapter>(dir.file("llmmodel.onnx"), vision, dir.file("tokenizer.json"), log.sink());
       out = log.info();
       EXPECT_EQ(log.warnings(), "");
       return a;

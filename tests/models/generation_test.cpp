@@ -56,8 +56,8 @@ TEST(ChatPrompt, Layout) {
 
 TEST(PieceDecoder, WithoutADecoderEachIdIsItsOwnText) {
   // Decoding ids together would join their tokens with blanks.
-  const Tokenizer tok = Tokenizer::from_json(
-      R"({"model":{"type":"BPE","vocab":{"ab":0,"c":1,"\u0120d":2},"merges":[]}})");
+  const Tokenizer tok =
+      Tokenizer::from_json(R"({"model":{"type":"BPE","vocab":{"ab":0,"c":1,"\u0120d":2},"merges":[]}})");
   ASSERT_FALSE(tok.has_decoder());
   PieceDecoder decoder(tok);
   EXPECT_EQ(decoder.push(0), "ab");
@@ -93,8 +93,9 @@ TEST_F(GenerationTest, StopsAfterOneHundredSteps) {
 
 TEST_F(GenerationTest, CharactersSpanningTokensArriveWhole) {
   // "₹" is E2 82 B9 and "ए" E0 A4 8F, one byte per token.
-  auto adapter = load_adapter(dir, {{10, 0xE2}, {0xE2, 0x82}, {0x82, 0xB9}, {0xB9, 32}, {32, 0xE0},
-                                    {0xE0, 0xA4}, {0xA4, 0x8F}, {0x8F, 151643}});
+  auto adapter = load_adapter(
+      dir,
+      {{10, 0xE2}, {0xE2, 0x82}, {0x82, 0xB9}, {0xB9, 32}, {32, 0xE0}, {0xE0, 0xA4}, {0xA4, 0x8F}, {0x8F, 151643}});
   const auto pieces = chat(*adapter);
   EXPECT_EQ(pieces, (std::vector<std::string>{"₹", " ", "ए"}));
 }
@@ -119,7 +120,8 @@ TEST_F(GenerationTest, PiecesConcatenateToTheDecodingOfAllIds) {
     std::set<std::uint32_t> used{10};
     for (int i = 0; i < 30; ++i) {
       std::uint32_t next;
-      do next = 11 + rng() % 249; while (used.count(next));  // each token once, so the chain is a path
+      do next = 11 + rng() % 249;
+      while (used.count(next));  // each token once, so the chain is a path
       used.insert(next);
       chain[cur] = next;
       ids.push_back(next);
@@ -169,8 +171,8 @@ TEST_F(GenerationTest, DroppingTheStreamWhileTheChannelIsFullEndsTheTask) {
   for (std::size_t i = 0; i < kStreamCapacity; ++i) ASSERT_TRUE(tx.send("x"));
   auto task = std::async(std::launch::async, [&, tx = tx] {
     GenerationTimings timings;
-    run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx, LogSink(),
-                   {}, &timings);
+    run_generation({1, 10}, CancelFlag(), adapter->embeddings(), adapter->llm_session(), adapter->tokenizer(), tx,
+                   LogSink(), {}, &timings);
     return timings.steps;
   });
   // The pause is not needed for correctness (a send after the drop fails at

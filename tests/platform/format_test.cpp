@@ -83,8 +83,7 @@ TEST(Format, DurationForm) {
 
 TEST(Format, TemplatePlaceholders) {
   std::vector<std::string> empty;
-  EXPECT_EQ(fmt("{} | {:.2} | {:+.1} | {:.0}% | {}", "x", 59.5, 2.25, 88.0f, true),
-            "x | 59.50 | +2.2 | 88% | true");
+  EXPECT_EQ(fmt("{} | {:.2} | {:+.1} | {:.0}% | {}", "x", 59.5, 2.25, 88.0f, true), "x | 59.50 | +2.2 | 88% | true");
   EXPECT_EQ(fmt("{:?} {:?} {}", std::string("a\"b"), 14850.0, empty), "\"a\\\"b\" 14850.0 []");
   EXPECT_EQ(fmt("{} {} {}", -3, std::size_t{42}, Verdict::NeutralWatch), "-3 42 NeutralWatch");
   EXPECT_EQ(fmt("{{}} {}", 1.5f), "{} 1.5");

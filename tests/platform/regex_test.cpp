@@ -40,85 +40,81 @@ void check(RegexSyntax syntax, const std::vector<MatchCase>& cases) {
 }
 
 TEST(RegexTest, PerlSyntaxUnicodeClasses) {
-  check(RegexSyntax::Perl,
-        {
-            // \s is White_Space: NBSP, em space, ideographic space, NEL; not the zero-width space.
-            {"\\s+", "a\u00A0\u2003\u3000\u0085b\u200Bc", {"\u00A0\u2003\u3000\u0085"}},
-            {"\\S+", "a\u00A0b", {"a", "b"}},
-            // \d is any Nd digit: ASCII, Devanagari, Arabic-Indic.
-            {"\\d+", "x12४५٣y", {"12४५٣"}},
-            {"\\d", "½²", {}},
-            // \w is Unicode: letters, marks, digits, connector punctuation.
-            {"\\w+", "héllo_४ wörld-ab", {"héllo_४", "wörld", "ab"}},
-            // \b sees non-ASCII letters as word characters.
-            {"\\bab\\b", "éab ab", {"ab"}},
-            // The negated classes of the commentary patterns.
-            {"[^\\.\\n]+", "a.b\nc\r", {"a", "b", "c\r"}},
-            {"[^\\r\\n]+", "a\r\nb", {"a", "b"}},
-        });
+  check(RegexSyntax::Perl, {
+                               // \s is White_Space: NBSP, em space, ideographic space, NEL; not the zero-width space.
+                               {"\\s+", "a\u00A0\u2003\u3000\u0085b\u200Bc", {"\u00A0\u2003\u3000\u0085"}},
+                               {"\\S+", "a\u00A0b", {"a", "b"}},
+                               // \d is any Nd digit: ASCII, Devanagari, Arabic-Indic.
+                               {"\\d+", "x12४५٣y", {"12४५٣"}},
+                               {"\\d", "½²", {}},
+                               // \w is Unicode: letters, marks, digits, connector punctuation.
+                               {"\\w+", "héllo_४ wörld-ab", {"héllo_४", "wörld", "ab"}},
+                               // \b sees non-ASCII letters as word characters.
+                               {"\\bab\\b", "éab ab", {"ab"}},
+                               // The negated classes of the commentary patterns.
+                               {"[^\\.\\n]+", "a.b\nc\r", {"a", "b", "c\r"}},
+                               {"[^\\r\\n]+", "a\r\nb", {"a", "b"}},
+                           });
 }
 
 TEST(RegexTest, PerlSyntaxCaseInsensitivity) {
-  check(RegexSyntax::Perl,
-        {
-            {"(?i)crore", "CRORE Crore crore", {"CRORE", "Crore", "crore"}},
-            {"(?i)é", "É é", {"É", "é"}},
-            {"(?i)σ", "Σσς", {"Σ", "σ", "ς"}},
-            {"(?i)k", "K\u212A", {"K", "\u212A"}},
-            {"(?i)[A-Z]+", "abcÉ", {"abc"}},
-            {"(?i:b)a", "Ba BA", {"Ba"}},
-            // Single-character folding only: no ß <-> ss, no ﬁ <-> fi.
-            {"(?i)ss", "ß", {}},
-            {"(?i)ß", "ss SS ß", {"ß"}},
-            // Oniguruma relates capital ẞ to ß only through "ss", so they stay apart here.
-            {"(?i)ß", "ẞ", {}},
-            {"(?i)fi", "\uFB01", {}},
-            // Without the flag, case matters.
-            {"crore", "CRORE", {}},
-        });
+  check(RegexSyntax::Perl, {
+                               {"(?i)crore", "CRORE Crore crore", {"CRORE", "Crore", "crore"}},
+                               {"(?i)é", "É é", {"É", "é"}},
+                               {"(?i)σ", "Σσς", {"Σ", "σ", "ς"}},
+                               {"(?i)k", "K\u212A", {"K", "\u212A"}},
+                               {"(?i)[A-Z]+", "abcÉ", {"abc"}},
+                               {"(?i:b)a", "Ba BA", {"Ba"}},
+                               // Single-character folding only: no ß <-> ss, no ﬁ <-> fi.
+                               {"(?i)ss", "ß", {}},
+                               {"(?i)ß", "ss SS ß", {"ß"}},
+                               // Oniguruma relates capital ẞ to ß only through "ss", so they stay apart here.
+                               {"(?i)ß", "ẞ", {}},
+                               {"(?i)fi", "\uFB01", {}},
+                               // Without the flag, case matters.
+                               {"crore", "CRORE", {}},
+                           });
 }
 
 TEST(RegexTest, PerlSyntaxMatchingRules) {
-  check(RegexSyntax::Perl,
-        {
-            // Alternation is leftmost-first, not longest.
-            {"(?:a|ab)", "ab", {"a"}},
-            {"(?:ab|a)", "ab", {"ab"}},
-            {"a{1,3}", "aaaaa", {"aaa", "aa"}},
-            {"a{1,3}?", "aa", {"a", "a"}},
-            // . stops at \n only; (?s) lets it match \n.
-            {".", "\n\r", {"\r"}},
-            {"(?s).", "\n", {"\n"}},
-            // ^ is the start of the text; (?m) makes it a line anchor.
-            {"^a", "b\na", {}},
-            {"(?m)^a", "b\na", {"a"}},
-            // $ also matches before a final line feed, as in Perl.
-            {"a$", "a\nb\na\n", {"a"}},
-            {"a\\z", "a\n", {}},
-            // Empty matches advance by whole characters and never repeat a match end.
-            {"a*", "baab", {"", "aa", ""}},
-            {"", "hé", {"", "", ""}},
-        });
+  check(RegexSyntax::Perl, {
+                               // Alternation is leftmost-first, not longest.
+                               {"(?:a|ab)", "ab", {"a"}},
+                               {"(?:ab|a)", "ab", {"ab"}},
+                               {"a{1,3}", "aaaaa", {"aaa", "aa"}},
+                               {"a{1,3}?", "aa", {"a", "a"}},
+                               // . stops at \n only; (?s) lets it match \n.
+                               {".", "\n\r", {"\r"}},
+                               {"(?s).", "\n", {"\n"}},
+                               // ^ is the start of the text; (?m) makes it a line anchor.
+                               {"^a", "b\na", {}},
+                               {"(?m)^a", "b\na", {"a"}},
+                               // $ also matches before a final line feed, as in Perl.
+                               {"a$", "a\nb\na\n", {"a"}},
+                               {"a\\z", "a\n", {}},
+                               // Empty matches advance by whole characters and never repeat a match end.
+                               {"a*", "baab", {"", "aa", ""}},
+                               {"", "hé", {"", "", ""}},
+                           });
 }
 
 TEST(RegexTest, OnigurumaSyntax) {
   const std::string_view gpt2 =
       "(?i:'s|'t|'re|'ve|'m|'ll|'d)|[^\\r\\n\\p{L}\\p{N}]?\\p{L}+|\\p{N}| "
       "?[^\\s\\p{L}\\p{N}]+[\\r\\n]*|\\s*[\\r\\n]+|\\s+(?!\\S)|\\s+";
-  check(RegexSyntax::Oniguruma,
-        {
-            {gpt2,
-             "Hello world'S  ₹500 crore\n\n  x",
-             {"Hello", " world", "'S", " ", " ₹", "5", "0", "0", " crore", "\n\n", " ", " x"}},
-            // Combining marks are not \p{L}: a Devanagari word splits at its signs.
-            {gpt2, "नमस्ते 123", {"नमस", "्त", "े", " ", "1", "2", "3"}},
-            {"\\p{L}+|\\p{N}", "αβγ४", {"αβγ", "४"}},
-            // The tokenizer's own syntax keeps Oniguruma's default multi-character folding.
-            {"(?i)ss", "ß", {"ß"}},
-            // ^ and $ are always line anchors here, and (?m) is what lets . match \n.
-            {"^a", "b\na", {"a"}},
-            {"(?m)a.b", "a\nb", {"a\nb"}},
-        });
+  check(RegexSyntax::Oniguruma, {
+                                    {gpt2,
+                                     "Hello world'S  ₹500 crore\n\n  x",
+                                     {"Hello", " world", "'S", " ", " ₹", "5", "0", "0", " crore", "\n\n", " ", " x"}},
+                                    // Combining marks are not \p{L}: a Devanagari word splits at its signs.
+                                    {gpt2, "नमस्ते 123", {"नमस", "्त", "े", " ", "1", "2", "3"}},
+                                    {"\\p{L}+|\\p{N}", "αβγ४", {"αβγ", "४"}},
+                                    // The tokenizer's own syntax keeps Oniguruma's default multi-character folding.
+                                    {"(?i)ss", "ß", {"ß"}},
+                                    // ^ and $ are always line anchors here, and (?m) is what lets . match \n.
+                                    {"^a", "b\na", {"a"}},
+                                    {"(?m)a.b", "a\nb", {"a\nb"}},
+                                });
 }
 
 TEST(RegexTest, CaptureGroups) {

@@ -6,17 +6,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
-#include <mutex>
-#include <condition_variable>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace talvorine {
 namespace {

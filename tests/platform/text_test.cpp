@@ -91,7 +91,9 @@ TEST(TextTest, LossyDecodingReplacesEachMaximalInvalidSubpart) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", ""},
       {"plain \u20B9 \U0001F600", "plain \u20B9 \U0001F600"},
-      {"a\x80" "b", "a\uFFFDb"},
+      {"a\x80"
+       "b",
+       "a\uFFFDb"},
       // A truncated sequence is one replacement, whatever its length.
       {"\xE2\x82", "\uFFFD"},
       {"\xF0\x9F\x98x", "\uFFFDx"},

@@ -18,14 +18,15 @@ TEST(UnicodeTest, AlnumMarkOrUnderscore) {
     bool expected;
   };
   const Case cases[] = {
-      {U'a', true},   {U'Z', true},   {U'7', true},     {U'_', true},
-      {U'é', true},   {U'क', true},   {U'\u094D', true},  // Devanagari virama, a mark
-      {U'٣', true},                                        // Arabic-Indic digit three
-      {U'-', false},  {U' ', false},  {U'₹', false},    {U'²', false},  // superscript two: No, not Nd
-      {U'\u203F', false},                                  // undertie: connector punctuation
-      {U'\u200D', false},                                  // zero width joiner: Join_Control
+      {U'a', true},       {U'Z', true},  {U'7', true},      {U'_', true},
+      {U'é', true},       {U'क', true},  {U'\u094D', true},                 // Devanagari virama, a mark
+      {U'٣', true},                                                         // Arabic-Indic digit three
+      {U'-', false},      {U' ', false}, {U'₹', false},     {U'²', false},  // superscript two: No, not Nd
+      {U'\u203F', false},                                                   // undertie: connector punctuation
+      {U'\u200D', false},                                                   // zero width joiner: Join_Control
   };
-  for (const auto& [c, expected] : cases) EXPECT_EQ(is_alnum_mark_or_underscore(c), expected) << std::hex << static_cast<unsigned>(c);
+  for (const auto& [c, expected] : cases)
+    EXPECT_EQ(is_alnum_mark_or_underscore(c), expected) << std::hex << static_cast<unsigned>(c);
 }
 
 TEST(UnicodeTest, DecimalDigitsOfEveryScript) {

@@ -64,14 +64,13 @@ std::optional<std::string> read_golden(const std::string& name) {
   }
   const std::optional<std::string> want = read_golden(name);
   if (!want) {
-    return ::testing::AssertionFailure() << "missing golden file " << path
-                                         << " (TALVORINE_UPDATE_GOLDENS=1 writes it)";
+    return ::testing::AssertionFailure() << "missing golden file " << path << " (TALVORINE_UPDATE_GOLDENS=1 writes it)";
   }
   if (*want == actual) return ::testing::AssertionSuccess();
   const Difference d = first_difference(*want, actual);
-  return ::testing::AssertionFailure() << "output differs from " << path << " at line " << d.line
-                                       << "\n  golden: \"" << d.want << "\"\n  actual: \"" << d.got
-                                       << "\"\n(" << want->size() << " bytes expected, " << actual.size()
+  return ::testing::AssertionFailure() << "output differs from " << path << " at line " << d.line << "\n  golden: \""
+                                       << d.want << "\"\n  actual: \"" << d.got << "\"\n(" << want->size()
+                                       << " bytes expected, " << actual.size()
                                        << " printed; TALVORINE_UPDATE_GOLDENS=1 rewrites the file)";
 }
 

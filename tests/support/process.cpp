@@ -134,7 +134,10 @@ RunResult run(const RunOptions& o) {
       } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
         // A pseudo-terminal reports EIO once the child side is closed.
         close(p.fd);
-        if (p.fd == out_fd) out_fd = -1; else err_fd = -1;
+        if (p.fd == out_fd)
+          out_fd = -1;
+        else
+          err_fd = -1;
       }
     }
   }

@@ -9,9 +9,9 @@
 namespace talvorine::testing {
 
 struct RunOptions {
-  std::vector<std::string> args;                              // after the program name
-  std::map<std::string, std::optional<std::string>> env;      // nullopt removes a variable
-  bool clear_colour_env = true;  // drop CLICOLOR, CLICOLOR_FORCE, NO_COLOR unless set in env
+  std::vector<std::string> args;                          // after the program name
+  std::map<std::string, std::optional<std::string>> env;  // nullopt removes a variable
+  bool clear_colour_env = true;                           // drop CLICOLOR, CLICOLOR_FORCE, NO_COLOR unless set in env
   std::string stdin_data;
   bool close_stdout_early = false;  // the reader of stdout goes away at once
   bool stdout_is_terminal = false;  // stdout is a pseudo-terminal
@@ -23,8 +23,8 @@ struct RunOptions {
 struct RunResult {
   std::string out;
   std::string err;
-  int exit_code = -1;    // when it exited normally
-  int term_signal = 0;   // when a signal ended it
+  int exit_code = -1;   // when it exited normally
+  int term_signal = 0;  // when a signal ended it
   bool exited() const { return term_signal == 0; }
 };
 

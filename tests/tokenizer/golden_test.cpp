@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,8 +73,8 @@ Tally compare(const Tokenizer& tok, const std::string& golden_name, const PairSe
       if (!error && enc.ids == ids && enc.attention_mask == mask) {
         ++t.encodings_ok;
       } else if (reported++ < 10) {
-        ADD_FAILURE() << golden_name << " " << what << "\n got " << nlohmann::json(enc.ids).dump()
-                      << "\nwant " << nlohmann::json(ids).dump();
+        ADD_FAILURE() << golden_name << " " << what << "\n got " << nlohmann::json(enc.ids).dump() << "\nwant "
+                      << nlohmann::json(ids).dump();
       }
     } catch (const Error& e) {
       if (error) {
@@ -92,7 +92,6 @@ Tally compare(const Tokenizer& tok, const std::string& golden_name, const PairSe
   return t;
 }
 
-
 std::string fixture(const std::string& name) { return std::string(TALVORINE_FIXTURE_DIR) + "/tokenizer/" + name; }
 
 TEST(TokenizerGolden, Qwen) {
@@ -108,7 +107,8 @@ TEST(TokenizerGolden, ByteLevelWordPattern) {
   ASSERT_TRUE(std::filesystem::exists(path)) << "run tools/setup/qwen_tokenizer.sh (scripts/install-deps.sh test)";
   std::ifstream in(path, std::ios::binary);
   auto def = nlohmann::json::parse(in);
-  def["pre_tokenizer"] = {{"type", "ByteLevel"}, {"add_prefix_space", true}, {"trim_offsets", true}, {"use_regex", true}};
+  def["pre_tokenizer"] = {
+      {"type", "ByteLevel"}, {"add_prefix_space", true}, {"trim_offsets", true}, {"use_regex", true}};
   compare(Tokenizer::from_json(def.dump()), "qwen3_gpt2_pretokenizer");
 }
 
@@ -120,9 +120,7 @@ TEST(TokenizerGolden, BertWordPiece) {
   compare(Tokenizer::from_file(fixture("bert_wordpiece.json")), "bert_wordpiece");
 }
 
-TEST(TokenizerGolden, SentencePieceStyleBpe) {
-  compare(Tokenizer::from_file(fixture("llama_bpe.json")), "llama_bpe");
-}
+TEST(TokenizerGolden, SentencePieceStyleBpe) { compare(Tokenizer::from_file(fixture("llama_bpe.json")), "llama_bpe"); }
 
 TEST(TokenizerGolden, RemainingComponents) {
   compare(Tokenizer::from_file(fixture("misc_bpe.json")), "misc_bpe",

@@ -27,8 +27,7 @@ std::string load_error(const std::string& json) {
   return "(loaded)";
 }
 
-constexpr const char* kTinyModel =
-    R"("model": {"type": "BPE", "vocab": {"a": 0, "b": 1, "ab": 2}, "merges": ["a b"]})";
+constexpr const char* kTinyModel = R"("model": {"type": "BPE", "vocab": {"a": 0, "b": 1, "ab": 2}, "merges": ["a b"]})";
 
 std::string with(const std::string& field) { return "{" + field + ", " + kTinyModel + "}"; }
 
@@ -54,11 +53,11 @@ TEST(TokenizerLoading, RejectsMalformedDefinitions) {
       "",
       "{",
       "[]",
-      R"({"normalizer": null})",                                                        // no model
-      R"({"model": {"type": "BPE", "vocab": {"a": 0}, "merges": ["a b"]}})",            // merge out of vocabulary
-      R"({"model": {"type": "BPE", "vocab": {"a": -1}, "merges": []}})",                // negative id
-      R"({"model": {"type": "BPE", "vocab": {"a": 4294967296}, "merges": []}})",        // id beyond 32 bits
-      R"({"model": {"type": "Unigram", "unk_id": 5, "vocab": [["a", -1.0]]}})",         // unk_id out of range
+      R"({"normalizer": null})",                                                  // no model
+      R"({"model": {"type": "BPE", "vocab": {"a": 0}, "merges": ["a b"]}})",      // merge out of vocabulary
+      R"({"model": {"type": "BPE", "vocab": {"a": -1}, "merges": []}})",          // negative id
+      R"({"model": {"type": "BPE", "vocab": {"a": 4294967296}, "merges": []}})",  // id beyond 32 bits
+      R"({"model": {"type": "Unigram", "unk_id": 5, "vocab": [["a", -1.0]]}})",   // unk_id out of range
       R"({"model": {"type": "BPE", "vocab": {}, "merges": []}, "pre_tokenizer": {"type": "Split", "pattern": {"Regex": "("}, "behavior": "Isolated"}})",
       R"({"model": {"type": "BPE", "vocab": {}, "merges": []}, "normalizer": {"type": "Precompiled", "precompiled_charsmap": "AAAA"}})",
       "{\"model\": {\"type\": \"BPE\", \"vocab\": {\"\xff\": 0}, \"merges\": []}}",  // invalid UTF-8
@@ -108,10 +107,12 @@ TEST(TokenizerLoading, TableFaultsKeepTheirMessages) {
       {bpe(v, R"([5])", R"(, "unk_token": 5)"), "BPE merge: expected an array"},
       {bpe(R"({"a": 0, "#": 1, "ab": 2})", R"(["a #"])", R"(, "continuing_subword_prefix": "##")"),
        "BPE merge token \"#\" is shorter than the subword prefix"},
-      {R"({"model": {"type": "Unigram", "vocab": [["a", -1], [1, 2, 3]]}})", "Unigram vocab entry must be [piece, score]"},
+      {R"({"model": {"type": "Unigram", "vocab": [["a", -1], [1, 2, 3]]}})",
+       "Unigram vocab entry must be [piece, score]"},
       {R"({"model": {"type": "Unigram", "vocab": [[1, 2]]}})", "Unigram piece: expected a string"},
       {R"({"model": {"type": "Unigram", "vocab": [["a", "b"]]}})", "Unigram score: expected a number"},
-      {R"({"model": {"type": "WordPiece", "vocab": {"a": -1}}})", "WordPiece vocab: expected an unsigned 32-bit integer"},
+      {R"({"model": {"type": "WordPiece", "vocab": {"a": -1}}})",
+       "WordPiece vocab: expected an unsigned 32-bit integer"},
   };
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
@@ -139,7 +140,8 @@ TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
       {added(R"([{"content": null}])"), "added token content: expected a string"},
       {added(R"([{"content": "x", "content": 5}])"), "added token content: expected a string"},
       {added(R"([{"content": 5, "content": "x"}])"), "(loaded)"},
-      {added(R"([{"id": "1", "normalized": 1, "special": 1, "content": 7}])"), "added token content: expected a string"},
+      {added(R"([{"id": "1", "normalized": 1, "special": 1, "content": 7}])"),
+       "added token content: expected a string"},
       {added(R"([{"id": "1", "normalized": 1, "rstrip": 1, "content": "x"}])"), "rstrip: expected a boolean"},
       {added(R"([{"normalized": 1, "id": "1", "content": "x"}])"), "normalized: expected a boolean"},
       {added(R"([{"content": "x", "single_word": "true"}])"), "single_word: expected a boolean"},
@@ -210,7 +212,8 @@ class BpeFiles : public ::testing::Test {
 };
 
 TEST_F(BpeFiles, BareTokenizerWithDefaults) {
-  auto vocab = write("vocab.json", R"({"h": 0, "e": 1, "l": 2, "o": 3, " ": 4, "he": 5, "ll": 6, "hell": 7, "hello": 8})");
+  auto vocab =
+      write("vocab.json", R"({"h": 0, "e": 1, "l": 2, "o": 3, " ": 4, "he": 5, "ll": 6, "hell": 7, "hello": 8})");
   auto merges = write("merges.txt", "#version: 0.2\nh e\nl l\nhe ll\nhell o\n");
   Tokenizer tok = Tokenizer::from_bpe_files(vocab, merges);
   // No pre-tokenizer: the whole text is one word; no unknown token: "x" is dropped;
@@ -227,8 +230,8 @@ TEST_F(BpeFiles, BareTokenizerWithDefaults) {
 
 TEST_F(BpeFiles, BadFilesFail) {
   auto vocab = write("vocab.json", R"({"a": 0, "b": 1})");
-  EXPECT_THROW(Tokenizer::from_bpe_files(vocab, write("m1.txt", "a b c\n")), Error);   // three tokens
-  EXPECT_THROW(Tokenizer::from_bpe_files(vocab, write("m2.txt", "a b\n")), Error);     // "ab" missing
+  EXPECT_THROW(Tokenizer::from_bpe_files(vocab, write("m1.txt", "a b c\n")), Error);  // three tokens
+  EXPECT_THROW(Tokenizer::from_bpe_files(vocab, write("m2.txt", "a b\n")), Error);    // "ab" missing
   EXPECT_THROW(Tokenizer::from_bpe_files(write("v.json", "[1]"), write("m3.txt", "")), Error);
   EXPECT_THROW(Tokenizer::from_bpe_files((dir_ / "missing.json").string(), write("m4.txt", "")), Error);
 }
@@ -262,8 +265,8 @@ TEST(TokenizerEncoding, RejectsInvalidUtf8AndMissingUnknownToken) {
   Tokenizer tok = Tokenizer::from_json(
       R"({"model": {"type": "WordPiece", "vocab": {"a": 0}, "unk_token": "[UNK]"}, "pre_tokenizer": {"type": "WhitespaceSplit"}})");
   EXPECT_EQ(tok.encode("a a").ids, (std::vector<std::uint32_t>{0, 0}));
-  EXPECT_THROW(tok.encode("b"), Error);           // the unknown token is not in the vocabulary
-  EXPECT_THROW(tok.encode("a\xff"), Error);       // not UTF-8
+  EXPECT_THROW(tok.encode("b"), Error);      // the unknown token is not in the vocabulary
+  EXPECT_THROW(tok.encode("a\xff"), Error);  // not UTF-8
 }
 
 TEST(TokenizerEncoding, RerankerPairTextOnXlmRoberta) {

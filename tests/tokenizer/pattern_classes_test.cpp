@@ -41,8 +41,8 @@ TEST(PatternClasses, EscapesInAndOutOfBracketsUseTheTables) {
       {R"(\d+)", "x٣4\U0001D2C0", {"٣4"}},
       {R"([[:digit:]\p{L}]+)", "1a-", {"1a"}},
       {R"([]\p{N}]+)", "]1a", {"]1"}},
-      {R"(\\p{L})", "a\\p{L}", {"\\p{L}"}},          // an escaped backslash
-      {R"(\p{Greek}+)", "aΣσb", {"Σσ"}},             // a name the tables lack
+      {R"(\\p{L})", "a\\p{L}", {"\\p{L}"}},  // an escaped backslash
+      {R"(\p{Greek}+)", "aΣσb", {"Σσ"}},     // a name the tables lack
       {R"((?i:'S)|\p{L}+)", "it's", {"it", "'s"}},
   };
   for (const Case& c : cases) {

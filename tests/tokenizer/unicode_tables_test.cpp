@@ -47,7 +47,8 @@ TEST(UnicodeTables, WordClassesDifferInConnectorsAndJoiners) {
     EXPECT_TRUE(is_regex_word_char(c)) << std::hex << static_cast<unsigned>(c);
     EXPECT_FALSE(unicode::is_alnum_mark_or_underscore(c)) << std::hex << static_cast<unsigned>(c);
   }
-  for (char32_t c : {U' ', U'-', U'\u00A0', U'\u3000'}) EXPECT_FALSE(is_regex_word_char(c)) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c : {U' ', U'-', U'\u00A0', U'\u3000'})
+    EXPECT_FALSE(is_regex_word_char(c)) << std::hex << static_cast<unsigned>(c);
 }
 
 }  // namespace

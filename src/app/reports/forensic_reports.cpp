@@ -35,8 +35,7 @@ std::vector<std::string> mca_report_lines(const McaAuditReport& report) {
 std::vector<std::string> gst_report_lines(const GstAuditReport& report) {
   return {
       fmt("{}", paint("🚚 [RE4] GST E-Way Bill Velocity vs Reported Revenue Cross-Verifier", Color::Cyan, true)),
-      fmt(" - Revenue Growth: {:+.1}% | E-Way Bill Growth: {:+.1}%", report.revenue_growth_pct,
-          report.eway_growth_pct),
+      fmt(" - Revenue Growth: {:+.1}% | E-Way Bill Growth: {:+.1}%", report.revenue_growth_pct, report.eway_growth_pct),
       fmt(" - Ghost Invoice Risk: {}/100 | Verdict: {}", report.ghost_invoice_risk, report.verdict),
       fmt(" - Observation: {}", report.observation),
   };

@@ -6,8 +6,8 @@ namespace talvorine {
 
 std::vector<std::string> scuttlebutt_report_lines(const ScuttlebuttReport& r) {
   std::vector<std::string> lines{
-      fmt("{}", paint("🕵️ [Sub-Engine 17] Corporate Scuttlebutt & On-Ground Due Diligence Radar", Color::Magenta,
-                      true)),
+      fmt("{}",
+          paint("🕵️ [Sub-Engine 17] Corporate Scuttlebutt & On-Ground Due Diligence Radar", Color::Magenta, true)),
       fmt(" - Company: {}", paint(r.company_name, Color::Yellow)),
       fmt(" - Ground Truth Verdict: {}", r.verdict),
       fmt(" - Overall Health Score: {:.1}/10.0", r.health_score),

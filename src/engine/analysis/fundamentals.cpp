@@ -14,8 +14,7 @@ double median_margin(const std::vector<IncomeStatement>& rows) {
   std::vector<double> margins;
   margins.reserve(rows.size());
   for (const IncomeStatement& row : rows) margins.push_back(row.ebitda_margin_pct);
-  std::sort(margins.begin(), margins.end(),
-            [](double a, double b) { return std::strong_order(a, b) < 0; });
+  std::sort(margins.begin(), margins.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
   const std::size_t n = margins.size();
   if (n % 2 == 1) return margins[n / 2];
   return (margins[n / 2 - 1] + margins[n / 2]) / 2.0;
@@ -93,9 +92,7 @@ std::optional<FundamentalRatios> compute_fundamental_ratios(const StockRecord& r
     r.cfo_to_pat = (inc.pat_cr > 0.0 && cfo > 0.0) ? cfo / inc.pat_cr : -1.0;
   }
 
-  r.current_ratio = bal.current_liabilities_cr > 0.0
-                        ? bal.current_assets_cr / bal.current_liabilities_cr
-                        : 1.5;
+  r.current_ratio = bal.current_liabilities_cr > 0.0 ? bal.current_assets_cr / bal.current_liabilities_cr : 1.5;
   r.interest_coverage = inc.interest_cr > 0.001 ? ebit / inc.interest_cr : 99.0;
 
   const double sd = record.pe_std_dev > 0.001 ? record.pe_std_dev : 1.0;

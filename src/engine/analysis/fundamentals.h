@@ -16,7 +16,7 @@ struct FundamentalRatios {
   double cfo_to_pat = 0.0;        // cash conversion
   double current_ratio = 0.0;
   double interest_coverage = 0.0;
-  float health_score = 0.0F;      // 1.0 to 10.0
+  float health_score = 0.0F;  // 1.0 to 10.0
 
   bool operator==(const FundamentalRatios&) const = default;
 };

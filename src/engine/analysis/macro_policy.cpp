@@ -63,8 +63,8 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
     if (contains_any(s, kCrudeConsumerWords)) {
       if (crude->value < 80.0 || crude->trend == MacroTrend::Falling) {
         score += 25.0;
-        out.macro_tailwinds.push_back(fmt(
-            "Crude softening at ${:.2}/bbl expands gross margins (Derivatives are major COGS)", crude->value));
+        out.macro_tailwinds.push_back(
+            fmt("Crude softening at ${:.2}/bbl expands gross margins (Derivatives are major COGS)", crude->value));
       } else {
         score += -20.0;
         out.headwinds.push_back(fmt("High crude at ${:.2}/bbl compresses operating margins", crude->value));
@@ -91,14 +91,13 @@ MacroPolicyImpact assess_macro_policy(std::string_view symbol, std::string_view 
   if (const MacroIndicator* gsec = find(macro_indicators, MacroKind::GSec10Y)) {
     if (contains_any(s, kRateSensitiveWords) && gsec->value <= 7.0) {
       score += 15.0;
-      out.macro_tailwinds.push_back(fmt(
-          "Sub-7.0% 10Y G-Sec ({:.2}%) lowers long-term infrastructure project financing costs", gsec->value));
+      out.macro_tailwinds.push_back(
+          fmt("Sub-7.0% 10Y G-Sec ({:.2}%) lowers long-term infrastructure project financing costs", gsec->value));
     }
   }
 
   out.net_tailwind_score = std::fmin(std::fmax(score, -100.0), 100.0);
-  out.asymmetric_beneficiary =
-      out.net_tailwind_score >= kAsymmetricBeneficiaryScore && !out.policy_catalysts.empty();
+  out.asymmetric_beneficiary = out.net_tailwind_score >= kAsymmetricBeneficiaryScore && !out.policy_catalysts.empty();
   return out;
 }
 

@@ -4,28 +4,38 @@ namespace talvorine {
 
 std::string_view variant_name(MacroKind kind) {
   switch (kind) {
-    case MacroKind::CrudeOil: return "CrudeOil";
-    case MacroKind::UsdInr: return "UsdInr";
-    case MacroKind::GSec10Y: return "GSec10Y";
+    case MacroKind::CrudeOil:
+      return "CrudeOil";
+    case MacroKind::UsdInr:
+      return "UsdInr";
+    case MacroKind::GSec10Y:
+      return "GSec10Y";
   }
   return "Unnamed";
 }
 
 std::string_view variant_name(MacroTrend trend) {
   switch (trend) {
-    case MacroTrend::Rising: return "Rising";
-    case MacroTrend::Falling: return "Falling";
-    case MacroTrend::Flat: return "Flat";
+    case MacroTrend::Rising:
+      return "Rising";
+    case MacroTrend::Falling:
+      return "Falling";
+    case MacroTrend::Flat:
+      return "Flat";
   }
   return "Unnamed";
 }
 
 std::string_view variant_name(PolicyImpact impact) {
   switch (impact) {
-    case PolicyImpact::StrongTailwind: return "StrongTailwind";
-    case PolicyImpact::Tailwind: return "Tailwind";
-    case PolicyImpact::Neutral: return "Neutral";
-    case PolicyImpact::Headwind: return "Headwind";
+    case PolicyImpact::StrongTailwind:
+      return "StrongTailwind";
+    case PolicyImpact::Tailwind:
+      return "Tailwind";
+    case PolicyImpact::Neutral:
+      return "Neutral";
+    case PolicyImpact::Headwind:
+      return "Headwind";
   }
   return "Unnamed";
 }
@@ -38,9 +48,8 @@ MacroIndicators seed_macro_indicators(std::int64_t as_of) {
     MacroTrend trend;
   };
   static constexpr Row kRows[] = {
-      {0, 74.5, -1.2, MacroTrend::Falling}, {1, 84.05, 0.05, MacroTrend::Flat},
-      {2, 6.82, -0.02, MacroTrend::Falling}, {4, 9450.0, 0.8, MacroTrend::Rising},
-      {7, 6.5, 0.0, MacroTrend::Flat},
+      {0, 74.5, -1.2, MacroTrend::Falling}, {1, 84.05, 0.05, MacroTrend::Flat}, {2, 6.82, -0.02, MacroTrend::Falling},
+      {4, 9450.0, 0.8, MacroTrend::Rising}, {7, 6.5, 0.0, MacroTrend::Flat},
   };
   MacroIndicators out;
   for (const Row& row : kRows) {

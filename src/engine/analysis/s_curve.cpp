@@ -11,9 +11,8 @@ double five_year_cagr_pct(double to, double from) { return (std::pow(to / from, 
 }  // namespace
 
 SCurveProjection project_s_curve(std::string scenario, double base_revenue, double ebitda_margin_pct,
-                                 double pat_margin_pct, double shares, double capacity,
-                                 double utilization_pct, double capacity_growth_pct,
-                                 double utilization_step_pts) {
+                                 double pat_margin_pct, double shares, double capacity, double utilization_pct,
+                                 double capacity_growth_pct, double utilization_step_pts) {
   SCurveProjection p;
   p.scenario = std::move(scenario);
   p.years.reserve(kSCurveYears);

@@ -33,8 +33,7 @@ struct SCurveProjection {
 inline constexpr int kSCurveYears = 5;
 
 SCurveProjection project_s_curve(std::string scenario, double base_revenue, double ebitda_margin_pct,
-                                 double pat_margin_pct, double shares, double capacity,
-                                 double utilization_pct, double capacity_growth_pct,
-                                 double utilization_step_pts);
+                                 double pat_margin_pct, double shares, double capacity, double utilization_pct,
+                                 double capacity_growth_pct, double utilization_step_pts);
 
 }  // namespace talvorine

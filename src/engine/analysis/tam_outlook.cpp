@@ -26,11 +26,9 @@ constexpr std::string_view kTelecomWords[] = {"telecom", "digital", "media"};
 // Tested in order; short keywords deliberately catch longer words ("it" in
 // "capital"), so the order decides.
 constexpr TamRow kSectorTamTable[] = {
-    {kItWords, {2'100'000.0, 9.5}},       {kFinanceWords, {18'000'000.0, 13.0}},
-    {kAutoWords, {1'200'000.0, 11.5}},    {kPharmaWords, {450'000.0, 10.5}},
-    {kConsumerWords, {1'100'000.0, 9.0}}, {kInfraWords, {1'500'000.0, 15.0}},
-    {kChemicalWords, {350'000.0, 12.0}},  {kMetalWords, {800'000.0, 7.5}},
-    {kTelecomWords, {400'000.0, 12.5}},
+    {kItWords, {2'100'000.0, 9.5}},      {kFinanceWords, {18'000'000.0, 13.0}}, {kAutoWords, {1'200'000.0, 11.5}},
+    {kPharmaWords, {450'000.0, 10.5}},   {kConsumerWords, {1'100'000.0, 9.0}},  {kInfraWords, {1'500'000.0, 15.0}},
+    {kChemicalWords, {350'000.0, 12.0}}, {kMetalWords, {800'000.0, 7.5}},       {kTelecomWords, {400'000.0, 12.5}},
 };
 constexpr SectorTam kDefaultSectorTam{2'500'000.0, 10.0};
 
@@ -89,12 +87,12 @@ TamOutlook build_tam_outlook(const StockRecord& record) {
 
   const double g = sector.growth_pct;
   TamOutlook out;
-  out.bear = project_s_curve("Conservative (Bear)", base_revenue, 0.9 * ebitda_margin, 0.85 * pat_margin,
-                             shares, sector.tam_cr, 0.98 * share, std::fmax(0.6 * g, 4.0), 0.0);
-  out.base = project_s_curve("Base (Expected)", base_revenue, ebitda_margin, pat_margin, shares,
-                             sector.tam_cr, share, g, 0.5);
-  out.bull = project_s_curve("Best (Super-Cycle)", base_revenue, 1.15 * ebitda_margin, 1.2 * pat_margin,
-                             shares, sector.tam_cr, share, 1.4 * g, 1.5);
+  out.bear = project_s_curve("Conservative (Bear)", base_revenue, 0.9 * ebitda_margin, 0.85 * pat_margin, shares,
+                             sector.tam_cr, 0.98 * share, std::fmax(0.6 * g, 4.0), 0.0);
+  out.base =
+      project_s_curve("Base (Expected)", base_revenue, ebitda_margin, pat_margin, shares, sector.tam_cr, share, g, 0.5);
+  out.bull = project_s_curve("Best (Super-Cycle)", base_revenue, 1.15 * ebitda_margin, 1.2 * pat_margin, shares,
+                             sector.tam_cr, share, 1.4 * g, 1.5);
   out.tam_cr = sector.tam_cr;
   out.market_share_pct = share;
   out.tam_score = tam_score(out.base.revenue_cagr_pct, share);

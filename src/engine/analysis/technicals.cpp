@@ -158,8 +158,7 @@ void detect_patterns(const std::vector<Candle>& candles, TechnicalSnapshot& s) {
     add(CandlePattern::BullishEngulfing, 0.92f, "High-conviction Bullish Engulfing reversal pattern.");
   }
   if (body > pbody && k <= po && o >= pk && o > k && pk > po) {
-    add(CandlePattern::BearishEngulfing, 0.90f,
-        "Bearish Engulfing pattern indicating potential top reversal.");
+    add(CandlePattern::BearishEngulfing, 0.90f, "Bearish Engulfing pattern indicating potential top reversal.");
   }
   if (n < 3) return;
   const Candle& first = candles[n - 3];
@@ -197,11 +196,16 @@ float technical_score(const TechnicalSnapshot& s, double last_close) {
     switch (p.pattern) {
       case CandlePattern::Hammer:
       case CandlePattern::BullishEngulfing:
-      case CandlePattern::MorningStar: score += p.confidence; break;
+      case CandlePattern::MorningStar:
+        score += p.confidence;
+        break;
       case CandlePattern::BearishEngulfing:
-      case CandlePattern::EveningStar: score -= p.confidence; break;
+      case CandlePattern::EveningStar:
+        score -= p.confidence;
+        break;
       case CandlePattern::Doji:
-      case CandlePattern::InvertedHammer: break;
+      case CandlePattern::InvertedHammer:
+        break;
     }
   }
   return std::fmin(std::fmax(score, 1.0f), 10.0f);
@@ -211,13 +215,20 @@ float technical_score(const TechnicalSnapshot& s, double last_close) {
 
 std::string_view variant_name(CandlePattern p) {
   switch (p) {
-    case CandlePattern::Doji: return "Doji";
-    case CandlePattern::Hammer: return "Hammer";
-    case CandlePattern::InvertedHammer: return "InvertedHammer";
-    case CandlePattern::BullishEngulfing: return "BullishEngulfing";
-    case CandlePattern::BearishEngulfing: return "BearishEngulfing";
-    case CandlePattern::MorningStar: return "MorningStar";
-    case CandlePattern::EveningStar: return "EveningStar";
+    case CandlePattern::Doji:
+      return "Doji";
+    case CandlePattern::Hammer:
+      return "Hammer";
+    case CandlePattern::InvertedHammer:
+      return "InvertedHammer";
+    case CandlePattern::BullishEngulfing:
+      return "BullishEngulfing";
+    case CandlePattern::BearishEngulfing:
+      return "BearishEngulfing";
+    case CandlePattern::MorningStar:
+      return "MorningStar";
+    case CandlePattern::EveningStar:
+      return "EveningStar";
   }
   return "Doji";
 }
@@ -245,8 +256,8 @@ std::vector<Candle> synthetic_daily_bars() {
   bars.reserve(60);
   for (int i = 0; i < 60; ++i) {
     const double close = 14500.0 + 8.5 * i;
-    bars.push_back(Candle{1710000000 + 86400LL * i, close - 10.0, close + 35.0, close - 15.0,
-                          close, 350000.0 + 4000.0 * i});
+    bars.push_back(
+        Candle{1710000000 + 86400LL * i, close - 10.0, close + 35.0, close - 15.0, close, 350000.0 + 4000.0 * i});
   }
   return bars;
 }

@@ -63,17 +63,15 @@ double blind_spot_index(double roce, double growth, double multiple, double pled
 // Fixed turnaround scenarios for a company with no positive trailing EPS.
 void value_loss_maker(ScenarioValuation& v, double eps) {
   const double p = v.price;
-  v.bear = {"Bear Case (Continued Cash Burn / Share Dilution)", round2(1.5 * eps), 0.0, round2(0.5 * p),
-            -50.0, 0.0};
+  v.bear = {"Bear Case (Continued Cash Burn / Share Dilution)", round2(1.5 * eps), 0.0, round2(0.5 * p), -50.0, 0.0};
   v.bear.cagr_pct = three_year_cagr(v.bear.target_price, p);
   v.base = {"Base Case (Break-Even Trajectory / Operational Restructuring)", 0.0, 0.0, p, 0.0, 0.0};
-  v.bull = {"Turnaround Speculative Case (Turnaround to Modest Profitability)", 1.0, 15.0,
-            round2(1.35 * p), 35.0, 0.0};
+  v.bull = {"Turnaround Speculative Case (Turnaround to Modest Profitability)", 1.0, 15.0, round2(1.35 * p), 35.0, 0.0};
   v.bull.cagr_pct = three_year_cagr(v.bull.target_price, p);
-  v.disclaimer = fmt(
-      "RESEARCH & QUANTITATIVE SCENARIO SIMULATION ONLY: [ALERT: {} is currently loss-making with "
-      "trailing EPS of {:.2}. Trailing P/E is N/A.]",
-      v.symbol, eps);
+  v.disclaimer =
+      fmt("RESEARCH & QUANTITATIVE SCENARIO SIMULATION ONLY: [ALERT: {} is currently loss-making with "
+          "trailing EPS of {:.2}. Trailing P/E is N/A.]",
+          v.symbol, eps);
   // No multiple and no blind-spot index for a loss-maker: both stay 0.
 }
 
@@ -87,15 +85,13 @@ double projected_share_pct(const TamOutlook& tam) {
 double assumed_pledge_pct(bool has_pledge_mentions) { return has_pledge_mentions ? 15.0 : 0.0; }
 
 ScenarioValuation build_scenario_valuation(std::string_view symbol, const StockRecord& record,
-                                           const std::optional<FundamentalRatios>& ratios,
-                                           const TamOutlook& tam, double assumed_pledge,
-                                           bool asymmetric_beneficiary) {
+                                           const std::optional<FundamentalRatios>& ratios, const TamOutlook& tam,
+                                           double assumed_pledge, bool asymmetric_beneficiary) {
   ScenarioValuation v;
   v.symbol = symbol;
   const double p = std::fmax(record.price, 1.0);
-  const double eps = record.income_statements.empty()
-                         ? std::fmax(record.price / std::fmax(record.pe_ratio, 1.0), 1.0)
-                         : record.income_statements.back().eps;
+  const double eps = record.income_statements.empty() ? std::fmax(record.price / std::fmax(record.pe_ratio, 1.0), 1.0)
+                                                      : record.income_statements.back().eps;
   v.price = p;
   v.eps = eps;
 
@@ -114,8 +110,7 @@ ScenarioValuation build_scenario_valuation(std::string_view symbol, const StockR
     const double f = std::fmax(0.4 * g, 0.0) / 100.0 + 1.0;
     const double m = std::fmax(0.8 * q, 8.0);
     const double e = round2(cube(f) * eps * 0.9);
-    v.bear = {"Bear Case (Industry Deceleration / Margin Compression)", e, round1(m), round2(m * e), 0.0,
-              0.0};
+    v.bear = {"Bear Case (Industry Deceleration / Margin Compression)", e, round1(m), round2(m * e), 0.0, 0.0};
   }
   {
     const double f = g / 100.0 + 1.0;
@@ -128,8 +123,12 @@ ScenarioValuation build_scenario_valuation(std::string_view symbol, const StockR
     const double e = round2(cube(f) * eps);
     const BullMultiple bm = bull_multiple(roce, assumed_pledge);
     const double m = std::fmin(bm.cap, std::fmax(bm.floor, bm.multiplier * q));
-    v.bull = {"Super-Cycle Bull Case (Market Share Accretion + Institutional Multiple Expansion)", e,
-              round1(m), round2(e * m), 0.0, 0.0};
+    v.bull = {"Super-Cycle Bull Case (Market Share Accretion + Institutional Multiple Expansion)",
+              e,
+              round1(m),
+              round2(e * m),
+              0.0,
+              0.0};
   }
   finish_case(v.bear, p);
   finish_case(v.base, p);

@@ -53,8 +53,7 @@ double assumed_pledge_pct(bool has_pledge_mentions);
 // `assumed_pledge` is assumed_pledge_pct(...) of the report's commentary;
 // `asymmetric_beneficiary` is the macro and policy assessment's flag.
 ScenarioValuation build_scenario_valuation(std::string_view symbol, const StockRecord& record,
-                                           const std::optional<FundamentalRatios>& ratios,
-                                           const TamOutlook& tam, double assumed_pledge,
-                                           bool asymmetric_beneficiary);
+                                           const std::optional<FundamentalRatios>& ratios, const TamOutlook& tam,
+                                           double assumed_pledge, bool asymmetric_beneficiary);
 
 }  // namespace talvorine

@@ -12,15 +12,17 @@ namespace talvorine {
 
 std::string_view variant_name(CommentarySignal signal) {
   switch (signal) {
-    case CommentarySignal::Expansion: return "Expansion";
-    case CommentarySignal::Neutral: return "Neutral";
-    case CommentarySignal::PledgeRisk: return "PledgeRisk";
+    case CommentarySignal::Expansion:
+      return "Expansion";
+    case CommentarySignal::Neutral:
+      return "Neutral";
+    case CommentarySignal::PledgeRisk:
+      return "PledgeRisk";
   }
   return "Unknown";
 }
 
 namespace {
-
 
 // Letters, digits, '_' and every byte of a non-ASCII character count as part
 // of a word, so "nil" inside "nilkamal" or "nilé" is not the word "nil".
@@ -47,7 +49,9 @@ bool any_occurrence(std::string_view hay, std::string_view needle, Accept accept
 bool word_starts_at(std::string_view text, std::size_t pos) {
   return !unicode::is_alnum_mark_or_underscore(char_before(text, pos));
 }
-bool word_ends_at(std::string_view text, std::size_t end) { return !unicode::is_alnum_mark_or_underscore(char_at(text, end)); }
+bool word_ends_at(std::string_view text, std::size_t end) {
+  return !unicode::is_alnum_mark_or_underscore(char_at(text, end));
+}
 
 // "0%", "0.0%", "0.00%", …: a zero percentage that is not the tail of a
 // larger number such as "10%" or "1.0%".
@@ -105,8 +109,8 @@ CommentaryInsights FinancialRegexSet::analyze_commentary(std::string_view text, 
 
   // Documents in list order, with runs of equal neighbours collapsed to one.
   std::vector<std::string> documents;
-  for (const auto* list : {&out.capex_mentions, &out.order_book_mentions, &out.capacity_mentions,
-                           &out.pledge_mentions}) {
+  for (const auto* list :
+       {&out.capex_mentions, &out.order_book_mentions, &out.capacity_mentions, &out.pledge_mentions}) {
     documents.insert(documents.end(), list->begin(), list->end());
   }
   documents.erase(std::unique(documents.begin(), documents.end()), documents.end());

@@ -36,8 +36,7 @@ inline constexpr float kDefaultEvidenceScore = 0.75F;
 
 // Ranks `documents` against `query`, best first. Throws talvorine::Error when
 // ranking fails. The cross-encoder reranker is used through this seam.
-using Reranker =
-    std::function<std::vector<ScoredChunk>(std::string_view query, std::vector<std::string> documents)>;
+using Reranker = std::function<std::vector<ScoredChunk>(std::string_view query, std::vector<std::string> documents)>;
 
 // The pattern texts, exactly as matched.
 inline constexpr std::string_view kCapexPattern =

@@ -4,18 +4,21 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/analysis/rounding.h"
 #include "engine/evidence/grouped_number.h"
 #include "engine/evidence/linear_scan.h"
-#include "engine/analysis/rounding.h"
 #include "platform/text.h"
 
 namespace talvorine {
 
 std::string_view variant_name(ProjectType type) {
   switch (type) {
-    case ProjectType::Greenfield: return "Greenfield";
-    case ProjectType::Brownfield: return "Brownfield";
-    case ProjectType::Unspecified: return "Unspecified";
+    case ProjectType::Greenfield:
+      return "Greenfield";
+    case ProjectType::Brownfield:
+      return "Brownfield";
+    case ProjectType::Unspecified:
+      return "Unspecified";
   }
   return "Unknown";
 }

@@ -16,11 +16,16 @@ enum class FactKind : std::uint8_t {
 
 constexpr std::string_view variant_name(FactKind kind) {
   switch (kind) {
-    case FactKind::RevenueGrowth: return "RevenueGrowth";
-    case FactKind::OperatingMargin: return "OperatingMargin";
-    case FactKind::CapexCommissioning: return "CapexCommissioning";
-    case FactKind::DebtReduction: return "DebtReduction";
-    case FactKind::NewProductLaunch: return "NewProductLaunch";
+    case FactKind::RevenueGrowth:
+      return "RevenueGrowth";
+    case FactKind::OperatingMargin:
+      return "OperatingMargin";
+    case FactKind::CapexCommissioning:
+      return "CapexCommissioning";
+    case FactKind::DebtReduction:
+      return "DebtReduction";
+    case FactKind::NewProductLaunch:
+      return "NewProductLaunch";
   }
   return "Unknown";
 }

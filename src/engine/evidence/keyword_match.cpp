@@ -7,8 +7,7 @@
 namespace talvorine {
 
 std::string lower_label(std::string_view text) {
-  const bool ascii =
-      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || !is_valid_utf8(text)) {
     std::string out(text);
     for (char& c : out) {

@@ -345,8 +345,8 @@ std::optional<Captures> scan_counterparty(std::string_view text) {
   PositionMemo suffix(text.size());
   auto suffix_at = [&](std::size_t p) {
     return suffix.get(p, [&] {
-      return s.blank(p) && s.first_of(s.blanks_end(p), {"ltd", "limited", "corp", "corporation", "inc",
-                                                          "government", "ministry", "authority"}) != kNone;
+      return s.blank(p) && s.first_of(s.blanks_end(p), {"ltd", "limited", "corp", "corporation", "inc", "government",
+                                                        "ministry", "authority"}) != kNone;
     });
   };
   for (std::size_t start = 0; start < s.size(); start = s.next(start)) {
@@ -366,8 +366,8 @@ std::optional<Captures> scan_counterparty(std::string_view text) {
         if (!name_char(s, p, &len)) break;
         p += len;
         if (count < 2 || !suffix_at(p)) continue;
-        const std::size_t u = s.first_of(s.blanks_end(p), {"ltd", "limited", "corp", "corporation", "inc",
-                                                           "government", "ministry", "authority"});
+        const std::size_t u = s.first_of(
+            s.blanks_end(p), {"ltd", "limited", "corp", "corporation", "inc", "government", "ministry", "authority"});
         return captures({{start, u}, {g, p}});
       }
     }

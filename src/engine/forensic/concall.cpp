@@ -10,8 +10,10 @@ namespace {
 double delivered_value(const ConcallPromise& promise, const QuarterActual& actual) {
   switch (promise.metric) {
     case FactKind::RevenueGrowth:
-    case FactKind::OperatingMargin: return actual.metric_value;
-    default: return actual.reported_value;
+    case FactKind::OperatingMargin:
+      return actual.metric_value;
+    default:
+      return actual.reported_value;
   }
 }
 
@@ -26,21 +28,24 @@ std::uint32_t percent_to_score(double pct) {
 
 std::string_view variant_name(ConcallStance stance) {
   switch (stance) {
-    case ConcallStance::HighConfidence: return "HighConfidence";
-    case ConcallStance::ConsistentExecution: return "ConsistentExecution";
-    case ConcallStance::OverpromisingUnderdelivering: return "OverpromisingUnderdelivering";
-    case ConcallStance::EvasiveAndDefensive: return "EvasiveAndDefensive";
-    case ConcallStance::ChronicGuidanceMiss: return "ChronicGuidanceMiss";
+    case ConcallStance::HighConfidence:
+      return "HighConfidence";
+    case ConcallStance::ConsistentExecution:
+      return "ConsistentExecution";
+    case ConcallStance::OverpromisingUnderdelivering:
+      return "OverpromisingUnderdelivering";
+    case ConcallStance::EvasiveAndDefensive:
+      return "EvasiveAndDefensive";
+    case ConcallStance::ChronicGuidanceMiss:
+      return "ChronicGuidanceMiss";
   }
   return "Unknown";
 }
 
 std::vector<ConcallPromise> concall_sample_promises() {
   return {
-      {"Q1FY25", "We will comfortably deliver 22% organic revenue expansion", "Q2FY25", 22.0,
-       FactKind::RevenueGrowth},
-      {"Q2FY25", "EBITDA margins will hold steady above 14.5%", "Q3FY25", 14.5,
-       FactKind::OperatingMargin},
+      {"Q1FY25", "We will comfortably deliver 22% organic revenue expansion", "Q2FY25", 22.0, FactKind::RevenueGrowth},
+      {"Q2FY25", "EBITDA margins will hold steady above 14.5%", "Q3FY25", 14.5, FactKind::OperatingMargin},
   };
 }
 
@@ -59,8 +64,7 @@ ConcallStance concall_stance_for(std::uint32_t score) {
   return ConcallStance::ChronicGuidanceMiss;
 }
 
-ConcallAuditReport audit_concall(std::string_view company,
-                                 const std::vector<ConcallPromise>& promises,
+ConcallAuditReport audit_concall(std::string_view company, const std::vector<ConcallPromise>& promises,
                                  const std::vector<QuarterActual>& actuals) {
   ConcallAuditReport report;
   report.company = std::string(company);
@@ -79,9 +83,9 @@ ConcallAuditReport audit_concall(std::string_view company,
     if (variance >= -1.0) {
       ++report.promises_met;
     } else {
-      report.discrepancies.push_back(
-          fmt("[{}] Promised {:.1} for {}, delivered only {:.1} (Variance: {:.1}%)",
-              promise.due_quarter, promise.promised_value, promise.metric, delivered, variance));
+      report.discrepancies.push_back(fmt("[{}] Promised {:.1} for {}, delivered only {:.1} (Variance: {:.1}%)",
+                                         promise.due_quarter, promise.promised_value, promise.metric, delivered,
+                                         variance));
     }
     variance_sum += variance;
   }
@@ -91,8 +95,7 @@ ConcallAuditReport audit_concall(std::string_view company,
   if (n > 0) {
     const double count = static_cast<double>(n);
     report.avg_variance_pct = variance_sum / count;
-    report.credibility_score =
-        percent_to_score(static_cast<double>(report.promises_met) / count * 100.0);
+    report.credibility_score = percent_to_score(static_cast<double>(report.promises_met) / count * 100.0);
   }
   if (report.avg_variance_pct < -5.0 && report.credibility_score > 20) {
     report.credibility_score -= 15;

@@ -51,9 +51,9 @@ struct ConcallAuditReport {
 // Phrases management uses to explain a miss away. No transcript text is
 // evaluated yet, so the evasive-phrase count is always 0.
 inline constexpr std::array<std::string_view, 8> kEvasivePhrases = {
-    "unforeseen headwinds",        "lumpy nature of business", "h2 will be much better",
+    "unforeseen headwinds",         "lumpy nature of business", "h2 will be much better",
     "transitory supply disruption", "client decision delayed",  "macro slowdown impacted",
-    "one-off non-recurring event", "deferral of revenue",
+    "one-off non-recurring event",  "deferral of revenue",
 };
 
 std::vector<ConcallPromise> concall_sample_promises();
@@ -65,8 +65,7 @@ ConcallStance concall_stance_for(std::uint32_t score);
 // Matches each promise with the first quarter of the same name and scores the
 // delivery record. A promise without a matching quarter still counts in the
 // total. An empty promise list gives a 0.0 average and a score of 0.
-ConcallAuditReport audit_concall(std::string_view company,
-                                 const std::vector<ConcallPromise>& promises,
+ConcallAuditReport audit_concall(std::string_view company, const std::vector<ConcallPromise>& promises,
                                  const std::vector<QuarterActual>& actuals);
 
 }  // namespace talvorine

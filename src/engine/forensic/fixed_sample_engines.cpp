@@ -8,40 +8,56 @@ namespace talvorine {
 
 std::string_view variant_name(AuditThreat threat) {
   switch (threat) {
-    case AuditThreat::PristineClean: return "PristineClean";
-    case AuditThreat::MinorGovernanceObservation: return "MinorGovernanceObservation";
-    case AuditThreat::SevereAuditRedAlert: return "SevereAuditRedAlert";
-    case AuditThreat::ImminentFraudBreach: return "ImminentFraudBreach";
+    case AuditThreat::PristineClean:
+      return "PristineClean";
+    case AuditThreat::MinorGovernanceObservation:
+      return "MinorGovernanceObservation";
+    case AuditThreat::SevereAuditRedAlert:
+      return "SevereAuditRedAlert";
+    case AuditThreat::ImminentFraudBreach:
+      return "ImminentFraudBreach";
   }
   return "Unknown";
 }
 
 std::string_view variant_name(GstVerdict verdict) {
   switch (verdict) {
-    case GstVerdict::PristinePhysicalAlignment: return "PristinePhysicalAlignment";
-    case GstVerdict::NormalSeasonalFluctuation: return "NormalSeasonalFluctuation";
-    case GstVerdict::SuspiciousPaperRevenueDivergence: return "SuspiciousPaperRevenueDivergence";
-    case GstVerdict::BlatantCircularBogusInvoicing: return "BlatantCircularBogusInvoicing";
+    case GstVerdict::PristinePhysicalAlignment:
+      return "PristinePhysicalAlignment";
+    case GstVerdict::NormalSeasonalFluctuation:
+      return "NormalSeasonalFluctuation";
+    case GstVerdict::SuspiciousPaperRevenueDivergence:
+      return "SuspiciousPaperRevenueDivergence";
+    case GstVerdict::BlatantCircularBogusInvoicing:
+      return "BlatantCircularBogusInvoicing";
   }
   return "Unknown";
 }
 
 std::string_view variant_name(RefinancingRisk risk) {
   switch (risk) {
-    case RefinancingRisk::InvestmentGradeRobust: return "InvestmentGradeRobust";
-    case RefinancingRisk::ManageableComfort: return "ManageableComfort";
-    case RefinancingRisk::HighRefinancingVulnerability: return "HighRefinancingVulnerability";
-    case RefinancingRisk::ImminentDebtCliffDefault: return "ImminentDebtCliffDefault";
+    case RefinancingRisk::InvestmentGradeRobust:
+      return "InvestmentGradeRobust";
+    case RefinancingRisk::ManageableComfort:
+      return "ManageableComfort";
+    case RefinancingRisk::HighRefinancingVulnerability:
+      return "HighRefinancingVulnerability";
+    case RefinancingRisk::ImminentDebtCliffDefault:
+      return "ImminentDebtCliffDefault";
   }
   return "Unknown";
 }
 
 std::string_view variant_name(SmeIpoRiskTier tier) {
   switch (tier) {
-    case SmeIpoRiskTier::LowRiskInstitutionalGrade: return "LowRiskInstitutionalGrade";
-    case SmeIpoRiskTier::ModerateObservation: return "ModerateObservation";
-    case SmeIpoRiskTier::HighOperatorInterventionRisk: return "HighOperatorInterventionRisk";
-    case SmeIpoRiskTier::ExtremePumpAndDumpTrap: return "ExtremePumpAndDumpTrap";
+    case SmeIpoRiskTier::LowRiskInstitutionalGrade:
+      return "LowRiskInstitutionalGrade";
+    case SmeIpoRiskTier::ModerateObservation:
+      return "ModerateObservation";
+    case SmeIpoRiskTier::HighOperatorInterventionRisk:
+      return "HighOperatorInterventionRisk";
+    case SmeIpoRiskTier::ExtremePumpAndDumpTrap:
+      return "ExtremePumpAndDumpTrap";
   }
   return "Unknown";
 }
@@ -49,8 +65,19 @@ std::string_view variant_name(SmeIpoRiskTier tier) {
 // --- Statutory filings and auditor --------------------------------------
 
 AuditorRecord mca_sample_record(std::string_view symbol) {
-  return {std::string(symbol), "FY25", "Deloitte Haskins & Sells", "117366E", -1, 180.0, 165.0, 4,
-          false, false, "", 12.0, 3200.0};
+  return {std::string(symbol),
+          "FY25",
+          "Deloitte Haskins & Sells",
+          "117366E",
+          -1,
+          180.0,
+          165.0,
+          4,
+          false,
+          false,
+          "",
+          12.0,
+          3200.0};
 }
 
 McaAuditReport mca_sample_report(std::string_view symbol) {
@@ -66,9 +93,7 @@ McaAuditReport mca_sample_report(std::string_view symbol) {
 
 // --- GST e-way bills against revenue ------------------------------------
 
-GstQuarterPair gst_sample_record(std::string_view symbol) {
-  return {std::string(symbol), "Q1FY25", "Q2FY25"};
-}
+GstQuarterPair gst_sample_record(std::string_view symbol) { return {std::string(symbol), "Q1FY25", "Q2FY25"}; }
 
 GstAuditReport gst_sample_report(std::string_view symbol) {
   const GstQuarterPair record = gst_sample_record(symbol);
@@ -80,9 +105,8 @@ GstAuditReport gst_sample_report(std::string_view symbol) {
   report.power_growth_pct = 25.0 / 120.0 * 100.0;
   report.ghost_invoice_risk = 5;
   report.verdict = GstVerdict::PristinePhysicalAlignment;
-  report.observation =
-      fmt("Physical goods dispatch (+{:.1}%) aligns with reported sales (+{:.1}%)",
-          report.eway_growth_pct, report.revenue_growth_pct);
+  report.observation = fmt("Physical goods dispatch (+{:.1}%) aligns with reported sales (+{:.1}%)",
+                           report.eway_growth_pct, report.revenue_growth_pct);
   return report;
 }
 

@@ -24,29 +24,39 @@ std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
 
 std::string_view variant_name(DealKind kind) {
   switch (kind) {
-    case DealKind::BulkDeal: return "BulkDeal";
-    case DealKind::BlockDeal: return "BlockDeal";
-    case DealKind::InsiderBuy: return "InsiderBuy";
-    case DealKind::HalfWeightInsiderBuy: return "HalfWeightInsiderBuy";
-    case DealKind::InsiderSell: return "InsiderSell";
-    case DealKind::InsiderDisposal: return "InsiderDisposal";
+    case DealKind::BulkDeal:
+      return "BulkDeal";
+    case DealKind::BlockDeal:
+      return "BlockDeal";
+    case DealKind::InsiderBuy:
+      return "InsiderBuy";
+    case DealKind::HalfWeightInsiderBuy:
+      return "HalfWeightInsiderBuy";
+    case DealKind::InsiderSell:
+      return "InsiderSell";
+    case DealKind::InsiderDisposal:
+      return "InsiderDisposal";
   }
   return "Unknown";
 }
 
 std::string_view variant_name(InsiderSignal signal) {
   switch (signal) {
-    case InsiderSignal::HeavyInstitutionalAccumulation: return "HeavyInstitutionalAccumulation";
-    case InsiderSignal::AggressivePromoterBuying: return "AggressivePromoterBuying";
-    case InsiderSignal::NeutralRoutineRebalancing: return "NeutralRoutineRebalancing";
-    case InsiderSignal::PromoterDistributionDumping: return "PromoterDistributionDumping";
-    case InsiderSignal::HighPanicExodus: return "HighPanicExodus";
+    case InsiderSignal::HeavyInstitutionalAccumulation:
+      return "HeavyInstitutionalAccumulation";
+    case InsiderSignal::AggressivePromoterBuying:
+      return "AggressivePromoterBuying";
+    case InsiderSignal::NeutralRoutineRebalancing:
+      return "NeutralRoutineRebalancing";
+    case InsiderSignal::PromoterDistributionDumping:
+      return "PromoterDistributionDumping";
+    case InsiderSignal::HighPanicExodus:
+      return "HighPanicExodus";
   }
   return "Unknown";
 }
 
-InsiderFlowReport analyze_insider_deals(std::string_view symbol,
-                                        const std::vector<InsiderDeal>& deals) {
+InsiderFlowReport analyze_insider_deals(std::string_view symbol, const std::vector<InsiderDeal>& deals) {
   double inflow = 0.0;
   double outflow = 0.0;
   std::int64_t net_shares = 0;
@@ -65,7 +75,9 @@ InsiderFlowReport analyze_insider_deals(std::string_view symbol,
         net_shares = saturating_add(net_shares, deal.quantity);
         inflow += deal.value_cr;
         break;
-      case DealKind::HalfWeightInsiderBuy: inflow += deal.value_cr * 0.5; break;
+      case DealKind::HalfWeightInsiderBuy:
+        inflow += deal.value_cr * 0.5;
+        break;
       case DealKind::InsiderSell:
       case DealKind::InsiderDisposal:
         net_shares = saturating_sub(net_shares, deal.quantity);
@@ -84,20 +96,17 @@ InsiderFlowReport analyze_insider_deals(std::string_view symbol,
   const double net = report.net_inflow_cr;
   if (outflow > 25.0 && net_shares < 0) {
     report.signal = InsiderSignal::PromoterDistributionDumping;
-    report.narrative = fmt(
-        "BEARISH: Promoters/KMP offloading stakes! Net sold ₹{:.1} Cr across {} disposals", outflow,
-        disposals);
+    report.narrative =
+        fmt("BEARISH: Promoters/KMP offloading stakes! Net sold ₹{:.1} Cr across {} disposals", outflow, disposals);
   } else if (inflow > 20.0 && net_shares > 0) {
     report.signal = InsiderSignal::AggressivePromoterBuying;
-    report.narrative =
-        fmt("BULLISH: Promoters accumulating! Added {} net shares (₹{:.1} Cr)", net_shares, inflow);
+    report.narrative = fmt("BULLISH: Promoters accumulating! Added {} net shares (₹{:.1} Cr)", net_shares, inflow);
   } else if (net > 50.0) {
     report.signal = InsiderSignal::HeavyInstitutionalAccumulation;
     report.narrative = fmt("INSTITUTIONAL BUYING: Substantial net block inflow of ₹{:.1} Cr", net);
   } else if (net < -50.0) {
     report.signal = InsiderSignal::HighPanicExodus;
-    report.narrative = fmt("ALERT: Large-scale institutional unloading. Net outflow of ₹{:.1} Cr",
-                           std::fabs(net));
+    report.narrative = fmt("ALERT: Large-scale institutional unloading. Net outflow of ₹{:.1} Cr", std::fabs(net));
   } else {
     report.signal = InsiderSignal::NeutralRoutineRebalancing;
     report.narrative = "Balanced volume without aggressive directional insider concentration.";
@@ -106,8 +115,8 @@ InsiderFlowReport analyze_insider_deals(std::string_view symbol,
 }
 
 std::vector<InsiderDeal> insider_sample_deals(std::string_view symbol) {
-  return {InsiderDeal{std::string(symbol), "Executive Director Family", 80000, 14850.0, 118.8, 34.2,
-                      34.5, true, DealKind::InsiderBuy}};
+  return {InsiderDeal{std::string(symbol), "Executive Director Family", 80000, 14850.0, 118.8, 34.2, 34.5, true,
+                      DealKind::InsiderBuy}};
 }
 
 }  // namespace talvorine

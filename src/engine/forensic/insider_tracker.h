@@ -52,8 +52,7 @@ struct InsiderFlowReport {
 };
 
 // Aggregates the deals in order. Net shares saturate at the int64 limits.
-InsiderFlowReport analyze_insider_deals(std::string_view symbol,
-                                        const std::vector<InsiderDeal>& deals);
+InsiderFlowReport analyze_insider_deals(std::string_view symbol, const std::vector<InsiderDeal>& deals);
 
 std::vector<InsiderDeal> insider_sample_deals(std::string_view symbol);
 

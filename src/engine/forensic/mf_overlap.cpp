@@ -22,19 +22,17 @@ FundOverlapReport compute_fund_overlap(const FundPortfolio& a, const FundPortfol
   }
   const double overlap = report.weighted_overlap_pct;
   if (overlap > 65.0) {
-    report.advice = fmt(
-        "REDUNDANCY WARNING: {:.1}% portfolio overlap! You are paying two active fund management "
-        "fees for virtually the identical basket of stocks. Consolidate to eliminate fee drag.",
-        overlap);
+    report.advice =
+        fmt("REDUNDANCY WARNING: {:.1}% portfolio overlap! You are paying two active fund management "
+            "fees for virtually the identical basket of stocks. Consolidate to eliminate fee drag.",
+            overlap);
     report.fee_drag = 160.0;
     report.is_redundant = true;
   } else if (overlap > 40.0) {
-    report.advice = fmt(
-        "MODERATE OVERLAP: {:.1}% common holdings. Rebalance if seeking genuine diversification.",
-        overlap);
+    report.advice =
+        fmt("MODERATE OVERLAP: {:.1}% common holdings. Rebalance if seeking genuine diversification.", overlap);
   } else {
-    report.advice = fmt(
-        "EXCELLENT DIVERSIFICATION: Only {:.1}% overlap. Complementary asset allocations.", overlap);
+    report.advice = fmt("EXCELLENT DIVERSIFICATION: Only {:.1}% overlap. Complementary asset allocations.", overlap);
   }
   return report;
 }
@@ -44,9 +42,7 @@ FundPortfolio mf_sample_fund_a() {
 }
 
 FundPortfolio mf_sample_fund_b() {
-  return {"National Manufacturing Opportunities",
-          "Thematic EMS",
-          {{"DIXON", 9.2}, {"KAYNES", 8.0}, {"BEL", 7.8}}};
+  return {"National Manufacturing Opportunities", "Thematic EMS", {{"DIXON", 9.2}, {"KAYNES", 8.0}, {"BEL", 7.8}}};
 }
 
 }  // namespace talvorine

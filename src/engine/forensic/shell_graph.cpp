@@ -8,11 +8,16 @@ namespace talvorine {
 
 std::string_view variant_name(EntityKind kind) {
   switch (kind) {
-    case EntityKind::ListedCompany: return "ListedCompany";
-    case EntityKind::LimitedLiabilityPartnership: return "LimitedLiabilityPartnership";
-    case EntityKind::ShellCompany: return "ShellCompany";
-    case EntityKind::PrivateLimitedCompany: return "PrivateLimitedCompany";
-    case EntityKind::OffshoreVehicle: return "OffshoreVehicle";
+    case EntityKind::ListedCompany:
+      return "ListedCompany";
+    case EntityKind::LimitedLiabilityPartnership:
+      return "LimitedLiabilityPartnership";
+    case EntityKind::ShellCompany:
+      return "ShellCompany";
+    case EntityKind::PrivateLimitedCompany:
+      return "PrivateLimitedCompany";
+    case EntityKind::OffshoreVehicle:
+      return "OffshoreVehicle";
   }
   return "Unknown";
 }
@@ -67,28 +72,24 @@ ShellGraphReport ShellGraph::analyze(std::string_view symbol) const {
   for (const auto& [key, entity] : nodes) {
     if (key == symbol) continue;
     const bool hollow = entity.employee_count == 0 && entity.paid_up_capital_cr < 1.0;
-    const bool flagged_kind =
-        entity.kind == EntityKind::ShellCompany || entity.kind == EntityKind::OffshoreVehicle;
+    const bool flagged_kind = entity.kind == EntityKind::ShellCompany || entity.kind == EntityKind::OffshoreVehicle;
     if (hollow || flagged_kind) {
-      report.red_flag_entities.push_back(fmt("{}: {} (Employees: {}, Capital: ₹{:.2} Cr)",
-                                             entity.entity_id, entity.name, entity.employee_count,
-                                             entity.paid_up_capital_cr));
+      report.red_flag_entities.push_back(fmt("{}: {} (Employees: {}, Capital: ₹{:.2} Cr)", entity.entity_id,
+                                             entity.name, entity.employee_count, entity.paid_up_capital_cr));
     }
   }
   report.entities_analyzed = nodes.size();
-  report.shell_risk_score = shell_risk_score(report.cycles.size(), report.red_flag_entities.size(),
-                                             report.total_related_party_exposure_cr);
+  report.shell_risk_score =
+      shell_risk_score(report.cycles.size(), report.red_flag_entities.size(), report.total_related_party_exposure_cr);
   return report;
 }
 
 ShellGraph shell_sample_graph(std::string_view symbol) {
   ShellGraph graph;
-  graph.insert_entity(ShellEntity{std::string(symbol), fmt("{} Listed Core Corp", symbol),
-                                  "L12345MH2000PLC111111", "Bandra Kurla Complex, Mumbai", 120.0,
-                                  4500, EntityKind::ListedCompany});
+  graph.insert_entity(ShellEntity{std::string(symbol), fmt("{} Listed Core Corp", symbol), "L12345MH2000PLC111111",
+                                  "Bandra Kurla Complex, Mumbai", 120.0, 4500, EntityKind::ListedCompany});
   graph.insert_entity(ShellEntity{"CONDUIT_LLP", "Zenith Allied Commercial LLP", "AAA-8821",
-                                  "Single Room Shop, Chembur", 0.1, 0,
-                                  EntityKind::LimitedLiabilityPartnership});
+                                  "Single Room Shop, Chembur", 0.1, 0, EntityKind::LimitedLiabilityPartnership});
   graph.add_edge(FundFlowEdge{std::string(symbol), "CONDUIT_LLP", "Unsecured Material Advance", 85.0});
   return graph;
 }

@@ -14,9 +14,9 @@ namespace talvorine {
 enum class EntityKind : std::uint8_t {
   ListedCompany = 0,
   LimitedLiabilityPartnership = 1,
-  ShellCompany = 2,             // always red-flagged
+  ShellCompany = 2,  // always red-flagged
   PrivateLimitedCompany = 3,
-  OffshoreVehicle = 4,          // always red-flagged
+  OffshoreVehicle = 4,  // always red-flagged
 };
 std::string_view variant_name(EntityKind kind);
 

@@ -56,10 +56,9 @@ AnalysisEngine::AnalysisEngine(const LogSink& log)
       financial_regexes_(compile_financial_regexes()),
       scraper_(log),
       // Building the client only stores its settings, so it cannot fail.
-      http_client_(HttpClientOptions{
-          std::chrono::seconds(15),
-          "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-          "Chrome/122.0.0.0 Safari/537.36"}) {
+      http_client_(HttpClientOptions{std::chrono::seconds(15),
+                                     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                     "Chrome/122.0.0.0 Safari/537.36"}) {
   // Every macro indicator carries the same reading of the clock.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   macro_indicators_ = seed_macro_indicators(std::chrono::floor<std::chrono::seconds>(now).count());

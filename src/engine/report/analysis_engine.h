@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/report/alert_hub.h"
-#include "engine/stream/cdp_scraper.h"
-#include "engine/evidence/commentary_evidence.h"
-#include "engine/evidence/fact_extractor.h"
 #include "engine/analysis/macro_policy.h"
 #include "engine/analysis/macro_policy_data.h"
-#include "engine/report/master_report.h"
 #include "engine/analysis/stock_database.h"
 #include "engine/analysis/technicals.h"
+#include "engine/evidence/commentary_evidence.h"
+#include "engine/evidence/fact_extractor.h"
+#include "engine/report/alert_hub.h"
+#include "engine/report/master_report.h"
+#include "engine/stream/cdp_scraper.h"
 
 namespace talvorine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/report/disclaimer.h"
 #include "engine/analysis/rounding.h"
+#include "engine/report/disclaimer.h"
 #include "platform/format.h"
 
 namespace talvorine {
@@ -14,9 +14,8 @@ double card_conviction(float composite_score) {
 }
 
 FlashAlphaCard build_flash_alpha_card(std::string_view symbol, const StockRecord& record,
-                                      const std::vector<std::string>& catalysts,
-                                      const MacroPolicyImpact& macro, const TamOutlook& tam,
-                                      const std::optional<CommentaryInsights>& commentary,
+                                      const std::vector<std::string>& catalysts, const MacroPolicyImpact& macro,
+                                      const TamOutlook& tam, const std::optional<CommentaryInsights>& commentary,
                                       const ScenarioValuation& valuation, float composite_score,
                                       std::int64_t generated_at_ms) {
   const bool has_pledge = commentary && !commentary->pledge_mentions.empty();
@@ -28,8 +27,8 @@ FlashAlphaCard build_flash_alpha_card(std::string_view symbol, const StockRecord
   card.lead_catalyst = catalysts.empty() ? "Asymmetric Growth Opportunity" : catalysts.front();
   card.policy_note = macro.policy_catalysts.empty() ? "Neutral Policy Climate" : macro.policy_catalysts.front();
   card.moat_note = "Proprietary manufacturing specifications and scale";
-  card.market_share_note = fmt("Market share expanding from {:.1}% towards {:.1}%", tam.market_share_pct,
-                               projected_share_pct(tam));
+  card.market_share_note =
+      fmt("Market share expanding from {:.1}% towards {:.1}%", tam.market_share_pct, projected_share_pct(tam));
   card.pledge_note = fmt("Promoter pledge: {:.1}%", assumed_pledge_pct(has_pledge));
   card.execution_note = "Robust order book execution and delivery pipeline";
   // The upside carries its own sign, so a fall reads "(-7.5%)", not "(+-7.5%)".

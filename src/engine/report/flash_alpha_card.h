@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/evidence/commentary_evidence.h"
 #include "engine/analysis/macro_policy.h"
 #include "engine/analysis/stock_record.h"
 #include "engine/analysis/tam_outlook.h"
 #include "engine/analysis/valuation.h"
+#include "engine/evidence/commentary_evidence.h"
 
 namespace talvorine {
 
@@ -46,9 +46,8 @@ double card_conviction(float composite_score);
 // Everything here was already computed by the report; `catalysts` is its
 // catalyst list at publication time.
 FlashAlphaCard build_flash_alpha_card(std::string_view symbol, const StockRecord& record,
-                                      const std::vector<std::string>& catalysts,
-                                      const MacroPolicyImpact& macro, const TamOutlook& tam,
-                                      const std::optional<CommentaryInsights>& commentary,
+                                      const std::vector<std::string>& catalysts, const MacroPolicyImpact& macro,
+                                      const TamOutlook& tam, const std::optional<CommentaryInsights>& commentary,
                                       const ScenarioValuation& valuation, float composite_score,
                                       std::int64_t generated_at_ms);
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/analysis/tam_outlook.h"
 #include "engine/report/analysis_engine.h"
 #include "engine/report/disclaimer.h"
 #include "engine/report/flash_alpha_card.h"
-#include "engine/analysis/tam_outlook.h"
 #include "platform/error.h"
 #include "platform/format.h"
 
@@ -14,9 +14,12 @@ namespace talvorine {
 
 std::string_view variant_name(MasterVerdict verdict) {
   switch (verdict) {
-    case MasterVerdict::StrongAccumulation: return "StrongAccumulation";
-    case MasterVerdict::NeutralWatch: return "NeutralWatch";
-    case MasterVerdict::AvoidRisk: return "AvoidRisk";
+    case MasterVerdict::StrongAccumulation:
+      return "StrongAccumulation";
+    case MasterVerdict::NeutralWatch:
+      return "NeutralWatch";
+    case MasterVerdict::AvoidRisk:
+      return "AvoidRisk";
   }
   return "Unknown";
 }
@@ -134,9 +137,9 @@ ReportSignals contract_signals(const ContractFacts& f) {
 ReportSignals valuation_signals(const ScenarioValuation& v) {
   ReportSignals s;
   if (v.blind_spot_detected) {
-    s.catalysts.push_back(fmt(
-        "Institutional Blind Spot Detected (Disparity Index: {:.0}/100) — Low PE relative to high growth",
-        v.blind_spot_index));
+    s.catalysts.push_back(
+        fmt("Institutional Blind Spot Detected (Disparity Index: {:.0}/100) — Low PE relative to high growth",
+            v.blind_spot_index));
   }
   return s;
 }
@@ -171,9 +174,9 @@ MasterReport build_master_report(const AnalysisEngine& engine, std::string_view 
     append(report, contract_signals(facts));
   }
   const bool has_pledge = report.commentary && !report.commentary->pledge_mentions.empty();
-  const ScenarioValuation& valuation = report.valuation.emplace(
-      build_scenario_valuation(symbol, record, report.ratios, *report.tam_outlook, assumed_pledge_pct(has_pledge),
-                               macro.asymmetric_beneficiary));
+  const ScenarioValuation& valuation =
+      report.valuation.emplace(build_scenario_valuation(symbol, record, report.ratios, *report.tam_outlook,
+                                                        assumed_pledge_pct(has_pledge), macro.asymmetric_beneficiary));
   append(report, valuation_signals(valuation));
 
   report.composite_score = composite_score(report.fundamental_score, report.technical_score, report.tam_score,

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/stream/cdp_scraper.h"
-#include "engine/evidence/commentary_evidence.h"
-#include "engine/evidence/fact_extractor.h"
 #include "engine/analysis/fundamentals.h"
 #include "engine/analysis/macro_policy.h"
 #include "engine/analysis/tam_outlook.h"
 #include "engine/analysis/technicals.h"
 #include "engine/analysis/valuation.h"
+#include "engine/evidence/commentary_evidence.h"
+#include "engine/evidence/fact_extractor.h"
+#include "engine/stream/cdp_scraper.h"
 
 namespace talvorine {
 
@@ -30,14 +30,14 @@ struct MasterReport {
   std::string sector;
   double price = 0.0;
   double market_cap_cr = 0.0;
-  std::optional<FundamentalRatios> ratios;          // absent without statement rows
-  std::optional<TechnicalSnapshot> technicals;      // absent without candles
-  std::optional<TamOutlook> tam_outlook;            // always set here
-  std::optional<CommentaryInsights> commentary;     // set exactly when commentary was given
-  std::optional<ContractFacts> contract_facts;      // set exactly when commentary was given
-  std::optional<MacroPolicyImpact> macro_policy;    // always set here
-  std::optional<ScenarioValuation> valuation;       // always set here
-  std::optional<WebIntelligence> web_intel;         // set when a source page was given and fetched
+  std::optional<FundamentalRatios> ratios;        // absent without statement rows
+  std::optional<TechnicalSnapshot> technicals;    // absent without candles
+  std::optional<TamOutlook> tam_outlook;          // always set here
+  std::optional<CommentaryInsights> commentary;   // set exactly when commentary was given
+  std::optional<ContractFacts> contract_facts;    // set exactly when commentary was given
+  std::optional<MacroPolicyImpact> macro_policy;  // always set here
+  std::optional<ScenarioValuation> valuation;     // always set here
+  std::optional<WebIntelligence> web_intel;       // set when a source page was given and fetched
   float fundamental_score = 5.0F;
   float technical_score = 5.0F;
   float tam_score = 5.0F;

@@ -120,12 +120,12 @@ std::string_view policy_climate_label(float score) {
   return "Neutral Policy Landscape";
 }
 
-WebIntelligence CdpScraper::analyze_intelligence(std::string source_url, std::string title,
-                                                 std::string content) const {
+WebIntelligence CdpScraper::analyze_intelligence(std::string source_url, std::string title, std::string content) const {
   WebIntelligence intel;
   if (llm_) {
-    const std::string prompt = "Analyze the following financial/policy text:\nTitle: " + title + "\nContent: " +
-                               content + "\nList 2 key takeaways and state whether it is Bullish, Bearish, or Neutral.";
+    const std::string prompt = "Analyze the following financial/policy text:\nTitle: " + title +
+                               "\nContent: " + content +
+                               "\nList 2 key takeaways and state whether it is Bullish, Bearish, or Neutral.";
     try {
       ChatStream stream = llm_->stream_chat({ChatMessage{"user", prompt}}, kSystemPrompt, CancelFlag());
       std::string answer;

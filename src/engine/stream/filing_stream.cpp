@@ -13,14 +13,22 @@ namespace talvorine {
 
 std::string_view variant_name(FilingCategory category) {
   switch (category) {
-    case FilingCategory::OrderWin: return "OrderWin";
-    case FilingCategory::CapexExpansion: return "CapexExpansion";
-    case FilingCategory::FinancialResults: return "FinancialResults";
-    case FilingCategory::LeadershipChange: return "LeadershipChange";
-    case FilingCategory::MergerAcquisition: return "MergerAcquisition";
-    case FilingCategory::CreditRating: return "CreditRating";
-    case FilingCategory::RegulatoryAction: return "RegulatoryAction";
-    case FilingCategory::RoutineNotice: return "RoutineNotice";
+    case FilingCategory::OrderWin:
+      return "OrderWin";
+    case FilingCategory::CapexExpansion:
+      return "CapexExpansion";
+    case FilingCategory::FinancialResults:
+      return "FinancialResults";
+    case FilingCategory::LeadershipChange:
+      return "LeadershipChange";
+    case FilingCategory::MergerAcquisition:
+      return "MergerAcquisition";
+    case FilingCategory::CreditRating:
+      return "CreditRating";
+    case FilingCategory::RegulatoryAction:
+      return "RegulatoryAction";
+    case FilingCategory::RoutineNotice:
+      return "RoutineNotice";
   }
   return "RoutineNotice";
 }
@@ -95,12 +103,18 @@ std::optional<double> extract_crore_amount(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Char d = decode_utf8_at(text, i);
     Kind k = Other;
-    if (unicode::is_decimal_digit(d.cp)) k = Digit;
-    else if (d.cp == ',') k = Comma;
-    else if (d.cp == '.') k = Dot;
-    else if (unicode::is_white_space(d.cp)) k = Space;
-    else if (d.cp == 'c' || d.cp == 'C') k = C;
-    else if (d.cp == 'r' || d.cp == 'R') k = R;
+    if (unicode::is_decimal_digit(d.cp))
+      k = Digit;
+    else if (d.cp == ',')
+      k = Comma;
+    else if (d.cp == '.')
+      k = Dot;
+    else if (unicode::is_white_space(d.cp))
+      k = Space;
+    else if (d.cp == 'c' || d.cp == 'C')
+      k = C;
+    else if (d.cp == 'r' || d.cp == 'R')
+      k = R;
     kind.push_back(k);
     offset.push_back(i);
     i += d.len;
@@ -141,8 +155,8 @@ FilingStreamWorker::FilingStreamWorker()
       ingested_count_(std::make_shared<std::atomic<std::uint64_t>>(0)),
       broadcast_count_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 
-std::optional<TriagedFiling> FilingStreamWorker::ingest_filing(
-    ExchangeFiling filing, std::optional<std::string_view> pdf_bytes) const {
+std::optional<TriagedFiling> FilingStreamWorker::ingest_filing(ExchangeFiling filing,
+                                                               std::optional<std::string_view> pdf_bytes) const {
   const auto started = std::chrono::steady_clock::now();
   ingested_count_->fetch_add(1);
   const FilingCategory category = classifier_->classify(filing.headline);
@@ -166,10 +180,10 @@ std::optional<TriagedFiling> FilingStreamWorker::ingest_filing(
   if (category == FilingCategory::CapexExpansion) result.capex_value_cr = extract_crore_amount(working);
 
   const auto elapsed = std::chrono::steady_clock::now() - started;
-  result.latency_ms = elapsed.count() > 0
-                          ? static_cast<std::uint64_t>(
-                                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count())
-                          : 0;
+  result.latency_ms =
+      elapsed.count() > 0
+          ? static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count())
+          : 0;
   result.filing_id = std::move(filing.filing_id);
   result.symbol = std::move(filing.symbol);
   result.company = std::move(filing.company);

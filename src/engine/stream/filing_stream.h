@@ -28,7 +28,7 @@ struct ExchangeFiling {
   std::string exchange;
   std::string symbol;
   std::string company;
-  std::string headline;  // the only text that is classified
+  std::string headline;                       // the only text that is classified
   std::optional<std::string> attachment_url;  // carried, never opened
   std::int64_t timestamp_ms = 0;
   std::uint16_t reserved = 0;  // set to zero by its producers, read by nobody

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 
-
 namespace talvorine {
 namespace {
 
@@ -19,7 +18,8 @@ std::size_t char_at(std::string_view s, std::size_t i, char32_t& c) {
   }
   const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
   c = b & (0xFF >> (len + 1));
-  for (std::size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return len;
 }
 

@@ -22,5 +22,4 @@ std::string replace_html_markup(std::string_view text);
 // spaces; stops once the result holds `max_chars` characters.
 std::string collapse_white_space(std::string_view text, std::size_t max_chars = std::string_view::npos);
 
-
 }  // namespace talvorine

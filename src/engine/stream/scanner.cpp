@@ -31,8 +31,7 @@ std::int64_t unix_seconds_now() {
 std::string debug_form(const AlertKind& kind) { return std::visit(DebugForm{}, kind); }
 
 bool qualifies_for_alert(const StockRecord& record) {
-  return record.cached_signal && record.cached_signal->signal_score >= 8.5F &&
-         record.cached_signal->gate_value == 0.0;
+  return record.cached_signal && record.cached_signal->signal_score >= 8.5F && record.cached_signal->gate_value == 0.0;
 }
 
 void run_outlier_scan_loop(std::stop_token st, std::chrono::nanoseconds interval,

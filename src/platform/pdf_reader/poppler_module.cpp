@@ -44,8 +44,7 @@ std::string page_texts(const char* data, std::size_t size) {
   for (int i = 0; i < pages; ++i) {
     const std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) continue;  // a page that cannot be read adds nothing, not even its line feed
-    const poppler::byte_array utf8 =
-        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    const poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
     collected.append(utf8.begin(), utf8.end());
     collected.push_back('\n');
   }
@@ -68,7 +67,7 @@ void hand_over(const std::string& text, char** out, std::size_t* out_len) {
 
 // Returns 0 with the page texts in *out, or 1 with poppler's complaint in *out.
 extern "C" __attribute__((visibility("default"))) int talvorine_pdf_page_texts(const char* data, std::size_t size,
-                                                                                char** out, std::size_t* out_len) {
+                                                                               char** out, std::size_t* out_len) {
   try {
     hand_over(page_texts(data, size), out, out_len);
     return 0;

@@ -32,8 +32,7 @@ const Report kReports[] = {
     {"forensic_credit.txt", {"credit", "-s", "DIXON"}, "1;31", nullptr},
     {"forensic_insider.txt", {"insider", "-s", "DIXON"}, "1;32", nullptr},
     {"forensic_mf_overlap.txt", {"mf-overlap"}, "1;36", nullptr},
-    {"forensic_scuttlebutt.txt", {"scuttlebutt", "-s", "DIXON"}, "1;35",
-     "Dixon Technologies (India) Ltd"},
+    {"forensic_scuttlebutt.txt", {"scuttlebutt", "-s", "DIXON"}, "1;35", "Dixon Technologies (India) Ltd"},
 };
 
 std::string golden(const Report& r) {
@@ -56,14 +55,12 @@ TEST(ForensicReports, ForcedColourPaintsHeaderAndCompany) {
     std::string expected = golden(r);
     const std::size_t eol = expected.find('\n');
     ASSERT_NE(eol, std::string::npos) << r.golden;
-    expected = "\x1b[" + std::string(r.header_code) + "m" + expected.substr(0, eol) + "\x1b[0m" +
-               expected.substr(eol);
+    expected = "\x1b[" + std::string(r.header_code) + "m" + expected.substr(0, eol) + "\x1b[0m" + expected.substr(eol);
     if (r.yellow_value != nullptr) {
       const std::string plain = std::string(" - Company: ") + r.yellow_value + "\n";
       const std::size_t at = expected.find(plain);
       ASSERT_NE(at, std::string::npos) << r.golden;
-      expected.replace(at, plain.size(),
-                       std::string(" - Company: \x1b[33m") + r.yellow_value + "\x1b[0m\n");
+      expected.replace(at, plain.size(), std::string(" - Company: \x1b[33m") + r.yellow_value + "\x1b[0m\n");
     }
     RunOptions o;
     o.args = r.args;
@@ -86,8 +83,7 @@ TEST(ForensicReports, ArgumentOnlyLabelsTheReport) {
   // The symbol never changes the evaluated sample: the engines that do not
   // print it give the same report for any text, the empty one included.
   for (const Report& r : kReports) {
-    if (r.args.size() < 3 || r.args[0] == "concall" || r.args[0] == "shell" ||
-        r.args[0] == "sme-ipo") {
+    if (r.args.size() < 3 || r.args[0] == "concall" || r.args[0] == "shell" || r.args[0] == "sme-ipo") {
       continue;
     }
     for (const char* symbol : {"", "NOT_LISTED", "dixon"}) {
@@ -97,10 +93,8 @@ TEST(ForensicReports, ArgumentOnlyLabelsTheReport) {
     }
   }
   const Report& concall = kReports[0];
-  EXPECT_EQ(run({"concall", "--symbol", ""}).out,
-            replaced(golden(concall), " - Company: DIXON\n", " - Company: \n"));
-  EXPECT_EQ(run({"concall", "--symbol=Tata \"Motors\""}).out,
-            replaced(golden(concall), "DIXON", "Tata \"Motors\""));
+  EXPECT_EQ(run({"concall", "--symbol", ""}).out, replaced(golden(concall), " - Company: DIXON\n", " - Company: \n"));
+  EXPECT_EQ(run({"concall", "--symbol=Tata \"Motors\""}).out, replaced(golden(concall), "DIXON", "Tata \"Motors\""));
   EXPECT_EQ(run({"sme-ipo", "--company", "Acme Agro"}).out,
             replaced(golden(kReports[4]), "Shady Agro Foods SME Ltd", "Acme Agro"));
 }

@@ -142,11 +142,20 @@ TEST(FundamentalRatios, EdgeCases) {
        [](const FundamentalRatios& f) { EXPECT_EQ(f.pe_zscore, -1.5); }, 8.2F},
       {"P/E z-score of exactly 2 is not expensive", [](StockRecord& r) { r.pe_ratio = 24.0; },
        [](const FundamentalRatios& f) { EXPECT_EQ(f.pe_zscore, 2.0); }, 7.5F},
-      {"even number of margins", [](StockRecord& r) { r.income_statements = margins({10, 30, 20, 40}); },
+      {"even number of margins",
+       [](StockRecord& r) {
+         r.income_statements = margins({10, 30, 20, 40});
+       },
        [](const FundamentalRatios& f) { EXPECT_EQ(f.margin_trend_pts, 15.0); }, 8.3F},
-      {"odd number of margins", [](StockRecord& r) { r.income_statements = margins({10, 30, 20}); },
+      {"odd number of margins",
+       [](StockRecord& r) {
+         r.income_statements = margins({10, 30, 20});
+       },
        [](const FundamentalRatios& f) { EXPECT_EQ(f.margin_trend_pts, 0.0); }, 7.5F},
-      {"falling margin", [](StockRecord& r) { r.income_statements = margins({30, 40, 20}); },
+      {"falling margin",
+       [](StockRecord& r) {
+         r.income_statements = margins({30, 40, 20});
+       },
        [](const FundamentalRatios& f) { EXPECT_EQ(f.margin_trend_pts, -10.0); }, 6.7F},
       {"ROCE exactly 25", [](StockRecord& r) { income(r).ebitda_cr = 125.0; },
        [](const FundamentalRatios& f) { EXPECT_EQ(f.roce_pct, 25.0); }, 8.0F},

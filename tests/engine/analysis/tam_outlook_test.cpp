@@ -91,14 +91,12 @@ TEST(TamOutlook, ScoreBands) {
     float score;
   };
   const Case cases[] = {
-      {25.0, 50.0, 7.5F},  {24.99, 50.0, 6.8F}, {18.0, 50.0, 6.8F}, {12.0, 50.0, 6.0F},
-      {6.0, 50.0, 5.0F},   {5.99, 50.0, 3.5F},  {-3.0, 50.0, 3.5F},
-      {6.0, 10.0, 6.5F},   // headroom exactly 10
-      {6.0, 25.0, 5.8F},   // headroom exactly 4
-      {6.0, 66.0, 5.0F},   // headroom 1.52: no change
-      {6.0, 95.0, 4.0F},   // headroom under 1.5 subtracts 1
-      {5.0, 95.0, 2.5F},
-      {30.0, 1.0, 9.0F},
+      {25.0, 50.0, 7.5F}, {24.99, 50.0, 6.8F}, {18.0, 50.0, 6.8F}, {12.0, 50.0, 6.0F},
+      {6.0, 50.0, 5.0F},  {5.99, 50.0, 3.5F},  {-3.0, 50.0, 3.5F}, {6.0, 10.0, 6.5F},  // headroom exactly 10
+      {6.0, 25.0, 5.8F},                                                               // headroom exactly 4
+      {6.0, 66.0, 5.0F},                                                               // headroom 1.52: no change
+      {6.0, 95.0, 4.0F},                                                               // headroom under 1.5 subtracts 1
+      {5.0, 95.0, 2.5F},  {30.0, 1.0, 9.0F},
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(tam_score(c.cagr, c.share), c.score) << c.cagr << " " << c.share;

@@ -99,14 +99,14 @@ TEST(TechnicalSnapshot, CandlePatterns) {
   auto c = [](double o, double h, double l, double k) { return Candle{0, o, h, l, k, 0}; };
   Case cases[] = {
       {"doji and hammer: open = close = high, long lower shadow",
-       {c(100, 100, 90, 100)}, {CandlePattern::Doji, CandlePattern::Hammer}},
+       {c(100, 100, 90, 100)},
+       {CandlePattern::Doji, CandlePattern::Hammer}},
       {"hammer", {c(100, 103.2, 90, 103)}, {CandlePattern::Hammer}},
-      {"bullish engulfing", {c(105, 106, 99, 100), c(99, 107, 98, 106)},
-       {CandlePattern::BullishEngulfing}},
-      {"bearish engulfing", {c(100, 106, 99, 105), c(106, 107, 98, 99)},
-       {CandlePattern::BearishEngulfing}},
+      {"bullish engulfing", {c(105, 106, 99, 100), c(99, 107, 98, 106)}, {CandlePattern::BullishEngulfing}},
+      {"bearish engulfing", {c(100, 106, 99, 105), c(106, 107, 98, 99)}, {CandlePattern::BearishEngulfing}},
       {"equal bodies never engulf", {c(105, 106, 99, 100), c(100, 106, 99, 105)}, {}},
-      {"morning star", {c(110, 111, 99, 100), c(100, 104, 96, 101), c(101, 109, 100, 108)},
+      {"morning star",
+       {c(110, 111, 99, 100), c(100, 104, 96, 101), c(101, 109, 100, 108)},
        {CandlePattern::MorningStar}},
       {"not a number fails every test", {c(NAN, NAN, NAN, NAN)}, {}},
   };

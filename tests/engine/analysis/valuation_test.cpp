@@ -51,8 +51,7 @@ TEST(ScenarioValuation, DixonWorkedExample) {
     expect_case(v.bull, {484.48, 28.0, 13565.44, -8.7, -3.0});
     EXPECT_EQ(v.bear.label, "Bear Case (Industry Deceleration / Margin Compression)");
     EXPECT_EQ(v.base.label, "Base Case (Organic Industry Growth + Steady Margins)");
-    EXPECT_EQ(v.bull.label,
-              "Super-Cycle Bull Case (Market Share Accretion + Institutional Multiple Expansion)");
+    EXPECT_EQ(v.bull.label, "Super-Cycle Bull Case (Market Share Accretion + Institutional Multiple Expansion)");
     EXPECT_EQ(v.blind_spot_index, beneficiary ? 45.0 : 35.0);
     EXPECT_FALSE(v.blind_spot_detected);
     EXPECT_EQ(v.disclaimer, kEarningDisclaimer);
@@ -99,18 +98,42 @@ TEST(ScenarioValuation, EarningScenarios) {
     double current_pe;
   };
   const Case cases[] = {
-      {"share gain bonus and the first multiple row", company(400, 20), roce(30), outlook(10, 2, 5), 0.0,
-       {20.25, 16.0, 324.0, -19.0, -6.8}, {26.62, 20.0, 532.4, 33.1, 10.0}, {39.68, 32.0, 1269.76, 217.4, 47.0},
+      {"share gain bonus and the first multiple row",
+       company(400, 20),
+       roce(30),
+       outlook(10, 2, 5),
+       0.0,
+       {20.25, 16.0, 324.0, -19.0, -6.8},
+       {26.62, 20.0, 532.4, 33.1, 10.0},
+       {39.68, 32.0, 1269.76, 217.4, 47.0},
        20.0},
-      {"an assumed pledge moves high ROCE to the second row", company(400, 20), roce(30), outlook(10, 2, 5),
-       15.0, {20.25, 16.0, 324.0, -19.0, -6.8}, {26.62, 20.0, 532.4, 33.1, 10.0},
-       {39.68, 27.0, 1071.36, 167.8, 38.9}, 20.0},
-      {"negative growth shrinks base but not bear", company(400, 20), roce(10), outlook(-10, 2, 1), 0.0,
-       {18.0, 16.0, 288.0, -28.0, -10.4}, {14.58, 20.0, 291.6, -27.1, -10.0},
-       {11.21, 23.0, 257.83, -35.5, -13.6}, 20.0},
-      {"a high multiple is cut to the bull cap", company(2000, 20), roce(10), outlook(10, 2, 1), 0.0,
-       {20.25, 80.0, 1620.0, -19.0, -6.8}, {26.62, 100.0, 2662.0, 33.1, 10.0},
-       {32.49, 28.0, 909.72, -54.5, -23.1}, 100.0},
+      {"an assumed pledge moves high ROCE to the second row",
+       company(400, 20),
+       roce(30),
+       outlook(10, 2, 5),
+       15.0,
+       {20.25, 16.0, 324.0, -19.0, -6.8},
+       {26.62, 20.0, 532.4, 33.1, 10.0},
+       {39.68, 27.0, 1071.36, 167.8, 38.9},
+       20.0},
+      {"negative growth shrinks base but not bear",
+       company(400, 20),
+       roce(10),
+       outlook(-10, 2, 1),
+       0.0,
+       {18.0, 16.0, 288.0, -28.0, -10.4},
+       {14.58, 20.0, 291.6, -27.1, -10.0},
+       {11.21, 23.0, 257.83, -35.5, -13.6},
+       20.0},
+      {"a high multiple is cut to the bull cap",
+       company(2000, 20),
+       roce(10),
+       outlook(10, 2, 1),
+       0.0,
+       {20.25, 80.0, 1620.0, -19.0, -6.8},
+       {26.62, 100.0, 2662.0, 33.1, 10.0},
+       {32.49, 28.0, 909.72, -54.5, -23.1},
+       100.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,12 +153,12 @@ TEST(ScenarioValuation, BullMultipleFloorsAndCaps) {
     double pe;
   };
   const Case cases[] = {
-      {25.0, 0.0, 50.0, 25.0},  {25.0, 0.0, 1000.0, 45.0},  {25.0, 15.0, 50.0, 20.0},
+      {25.0, 0.0, 50.0, 25.0},   {25.0, 0.0, 1000.0, 45.0}, {25.0, 15.0, 50.0, 20.0},
       {18.0, 0.0, 1000.0, 35.0}, {17.9, 0.0, 50.0, 15.0},   {17.9, 0.0, 200.0, 23.0},
   };
   for (const Case& c : cases) {
-    const ScenarioValuation v = build_scenario_valuation("CO", company(c.price, 10.0), roce(c.ratios_roce),
-                                                         outlook(10, 2, 2), c.pledge, false);
+    const ScenarioValuation v =
+        build_scenario_valuation("CO", company(c.price, 10.0), roce(c.ratios_roce), outlook(10, 2, 2), c.pledge, false);
     EXPECT_DOUBLE_EQ(v.bull.pe, c.pe) << c.ratios_roce << " " << c.pledge << " " << c.price;
   }
 }
@@ -150,16 +173,15 @@ TEST(ScenarioValuation, BlindSpotIndex) {
     double index;
   };
   const Case cases[] = {
-      {roce(20), 15, 250, 0, false, 70},     // 30 + 15 + 15 + 10: exactly the threshold
-      {roce(20), 15, 250, 15, false, 60},    // pledge removes 10
-      {roce(19.9), 25, 180, 0, true, 85},    // 15 + 25 + 25 + 10 + 10
+      {roce(20), 15, 250, 0, false, 70},        // 30 + 15 + 15 + 10: exactly the threshold
+      {roce(20), 15, 250, 15, false, 60},       // pledge removes 10
+      {roce(19.9), 25, 180, 0, true, 85},       // 15 + 25 + 25 + 10 + 10
       {std::nullopt, 14.9, 251, 0, false, 25},  // ROCE defaults to 15
-      {roce(14.9), 0, 1000, 15, false, 0},
-      {roce(30), 30, 100, 0, true, 100},
+      {roce(14.9), 0, 1000, 15, false, 0},     {roce(30), 30, 100, 0, true, 100},
   };
   for (const Case& c : cases) {
-    const ScenarioValuation v = build_scenario_valuation("CO", company(c.price, 10.0), c.ratios,
-                                                         outlook(c.g, 2, 2), c.pledge, c.beneficiary);
+    const ScenarioValuation v =
+        build_scenario_valuation("CO", company(c.price, 10.0), c.ratios, outlook(c.g, 2, 2), c.pledge, c.beneficiary);
     EXPECT_EQ(v.blind_spot_index, c.index) << c.index;
     EXPECT_EQ(v.blind_spot_detected, c.index >= 70.0) << c.index;
   }
@@ -173,13 +195,20 @@ TEST(ScenarioValuation, LossMakers) {
     const char* eps_text;
   };
   const Case cases[] = {
-      {200.0, -5.0, {-7.5, 0.0, 100.0, -50.0, -20.6}, {0.0, 0.0, 200.0, 0.0, 0.0}, {1.0, 15.0, 270.0, 35.0, 10.5},
+      {200.0,
+       -5.0,
+       {-7.5, 0.0, 100.0, -50.0, -20.6},
+       {0.0, 0.0, 200.0, 0.0, 0.0},
+       {1.0, 15.0, 270.0, 35.0, 10.5},
        "-5.00"},
-      {200.0, 0.0, {0.0, 0.0, 100.0, -50.0, -20.6}, {0.0, 0.0, 200.0, 0.0, 0.0}, {1.0, 15.0, 270.0, 35.0, 10.5},
+      {200.0,
+       0.0,
+       {0.0, 0.0, 100.0, -50.0, -20.6},
+       {0.0, 0.0, 200.0, 0.0, 0.0},
+       {1.0, 15.0, 270.0, 35.0, 10.5},
        "0.00"},
       // A price below 1 is valued at 1.
-      {0.25, -1.0, {-1.5, 0.0, 0.5, -50.0, -20.6}, {0.0, 0.0, 1.0, 0.0, 0.0}, {1.0, 15.0, 1.35, 35.0, 10.5},
-       "-1.00"},
+      {0.25, -1.0, {-1.5, 0.0, 0.5, -50.0, -20.6}, {0.0, 0.0, 1.0, 0.0, 0.0}, {1.0, 15.0, 1.35, 35.0, 10.5}, "-1.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.eps_text);
@@ -220,7 +249,8 @@ TEST(ScenarioValuation, InputsAsUsed) {
   EXPECT_EQ(b.current_pe, 1.0);
 
   // A price below 1 with positive EPS: P = 1, Q = max(1 / EPS, 1).
-  const ScenarioValuation c = build_scenario_valuation("CO", company(0.5, 0.1), std::nullopt, outlook(0, 2, 2), 0, false);
+  const ScenarioValuation c =
+      build_scenario_valuation("CO", company(0.5, 0.1), std::nullopt, outlook(0, 2, 2), 0, false);
   EXPECT_EQ(c.price, 1.0);
   EXPECT_EQ(c.current_pe, 10.0);
 }

@@ -29,8 +29,7 @@ TEST(CommentaryEvidence, SampleCommentaryGivesTheExactMentions) {
   EXPECT_EQ(in.capacity_mentions, capacity);
   EXPECT_TRUE(in.pledge_mentions.empty());  // "0.0% of total equity"
   EXPECT_EQ(in.signal, CommentarySignal::Expansion);
-  const std::vector<ScoredChunk> evidence = {
-      {capex[0], 0.75F}, {order_book[0], 0.75F}, {capacity[0], 0.75F}};
+  const std::vector<ScoredChunk> evidence = {{capex[0], 0.75F}, {order_book[0], 0.75F}, {capacity[0], 0.75F}};
   EXPECT_EQ(in.ranked_evidence, evidence);
 }
 

@@ -29,22 +29,21 @@ TEST(ConcallAudit, BuiltInSampleIsFullyDelivered) {
 
 TEST(ConcallAudit, MissLineAndTheMinusOneBoundary) {
   // -1.0 exactly is met; -2.0 is missed with one discrepancy line.
-  ConcallAuditReport r = audit_concall(
-      "X", {promise("Q2FY25", 22.0), promise("Q3FY25", 15.0, FactKind::OperatingMargin)},
-      {quarter("Q2FY25", 20.0), quarter("Q3FY25", 14.0)});
+  ConcallAuditReport r =
+      audit_concall("X", {promise("Q2FY25", 22.0), promise("Q3FY25", 15.0, FactKind::OperatingMargin)},
+                    {quarter("Q2FY25", 20.0), quarter("Q3FY25", 14.0)});
   EXPECT_EQ(r.promises_met, 1u);
   EXPECT_EQ(r.promises_missed, 1u);
   ASSERT_EQ(r.discrepancies.size(), 1u);
-  EXPECT_EQ(r.discrepancies[0],
-            "[Q2FY25] Promised 22.0 for RevenueGrowth, delivered only 20.0 (Variance: -2.0%)");
+  EXPECT_EQ(r.discrepancies[0], "[Q2FY25] Promised 22.0 for RevenueGrowth, delivered only 20.0 (Variance: -2.0%)");
   EXPECT_DOUBLE_EQ(r.avg_variance_pct, -1.5);
   EXPECT_EQ(r.credibility_score, 50u);
   EXPECT_EQ(r.stance, ConcallStance::OverpromisingUnderdelivering);
 }
 
 TEST(ConcallAudit, UnmatchedPromiseCountsInTotalButNotInVariance) {
-  ConcallAuditReport r = audit_concall("X", {promise("Q9FY99", 10.0), promise("Q2FY25", 10.0)},
-                                       {quarter("Q2FY25", 12.0)});
+  ConcallAuditReport r =
+      audit_concall("X", {promise("Q9FY99", 10.0), promise("Q2FY25", 10.0)}, {quarter("Q2FY25", 12.0)});
   EXPECT_EQ(r.promises_total, 2u);
   EXPECT_EQ(r.promises_met, 1u);
   EXPECT_EQ(r.promises_missed, 0u);
@@ -60,10 +59,8 @@ TEST(ConcallAudit, FirstQuarterOfTheSameNameIsUsed) {
 }
 
 TEST(ConcallAudit, OtherKindsAreJudgedOnReportedValue) {
-  for (FactKind kind : {FactKind::CapexCommissioning, FactKind::DebtReduction,
-                        FactKind::NewProductLaunch}) {
-    ConcallAuditReport r =
-        audit_concall("X", {promise("Q2FY25", 10.0, kind)}, {quarter("Q2FY25", 0.0, 11.0)});
+  for (FactKind kind : {FactKind::CapexCommissioning, FactKind::DebtReduction, FactKind::NewProductLaunch}) {
+    ConcallAuditReport r = audit_concall("X", {promise("Q2FY25", 10.0, kind)}, {quarter("Q2FY25", 0.0, 11.0)});
     EXPECT_EQ(r.promises_met, 1u) << variant_name(kind);
     EXPECT_DOUBLE_EQ(r.avg_variance_pct, 1.0) << variant_name(kind);
   }

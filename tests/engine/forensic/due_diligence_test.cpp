@@ -15,14 +15,13 @@ TEST(Scuttlebutt, BuiltInDossier) {
   EXPECT_EQ(r.verdict, GroundTruthVerdict::ExceptionalInstitutionalMoat);
   EXPECT_TRUE(r.red_flags.empty());
   EXPECT_EQ(r.takeaways,
-            (std::vector<std::string>{
-                "Pristine zero promoter pledging; aligned shareholder interests",
-                "Dominant industry market leader with 42.0% market share (Rank #1)",
-                "Exceptional pricing power: able to pass raw material inflation directly to end "
-                "consumers",
-                "High manufacturing efficiency at 88.5% capacity utilization",
-                "Highly attractive franchise proposition: 32.5% annual ROI with 18-month payback",
-                "Stellar customer delight: NPS +68 with 89.0% positive sentiment"}));
+            (std::vector<std::string>{"Pristine zero promoter pledging; aligned shareholder interests",
+                                      "Dominant industry market leader with 42.0% market share (Rank #1)",
+                                      "Exceptional pricing power: able to pass raw material inflation directly to end "
+                                      "consumers",
+                                      "High manufacturing efficiency at 88.5% capacity utilization",
+                                      "Highly attractive franchise proposition: 32.5% annual ROI with 18-month payback",
+                                      "Stellar customer delight: NPS +68 with 89.0% positive sentiment"}));
 }
 
 // A dossier below the clamp so that every part shows in the score:
@@ -52,21 +51,14 @@ TEST(Scuttlebutt, BoundariesOfEachArea) {
        [](ScuttlebuttDossier& d) { d.management.promoter_pledge_pct = 20.0; }, 10.0f, 1, 1},
       {"board exactly 50 earns its half point",
        [](ScuttlebuttDossier& d) { d.management.board_independence_pct = 50.0; }, 9.0f, 1, 2},
-      {"board below 50",
-       [](ScuttlebuttDossier& d) { d.management.board_independence_pct = 49.9; }, 8.5f, 1, 3},
-      {"share exactly 8 is mid-band", [](ScuttlebuttDossier& d) { d.moat.market_share_pct = 8.0; },
-       9.8f, 1, 1},
-      {"share exactly 30 leads", [](ScuttlebuttDossier& d) { d.moat.market_share_pct = 30.0; },
-       10.0f, 2, 1},
-      {"pricing power exactly 8", [](ScuttlebuttDossier& d) { d.moat.pricing_power = 8.0f; }, 9.5f,
-       2, 2},
+      {"board below 50", [](ScuttlebuttDossier& d) { d.management.board_independence_pct = 49.9; }, 8.5f, 1, 3},
+      {"share exactly 8 is mid-band", [](ScuttlebuttDossier& d) { d.moat.market_share_pct = 8.0; }, 9.8f, 1, 1},
+      {"share exactly 30 leads", [](ScuttlebuttDossier& d) { d.moat.market_share_pct = 30.0; }, 10.0f, 2, 1},
+      {"pricing power exactly 8", [](ScuttlebuttDossier& d) { d.moat.pricing_power = 8.0f; }, 9.5f, 2, 2},
       {"1001 outlets", [](ScuttlebuttDossier& d) { d.network.active_outlets = 1001; }, 9.5f, 2, 2},
-      {"utilization above 80",
-       [](ScuttlebuttDossier& d) { d.network.plant_utilization_pct = 80.5f; }, 9.5f, 2, 2},
-      {"utilization exactly 50",
-       [](ScuttlebuttDossier& d) { d.network.plant_utilization_pct = 50.0f; }, 9.0f, 1, 2},
-      {"utilization below 50",
-       [](ScuttlebuttDossier& d) { d.network.plant_utilization_pct = 49.5f; }, 8.3f, 1, 3},
+      {"utilization above 80", [](ScuttlebuttDossier& d) { d.network.plant_utilization_pct = 80.5f; }, 9.5f, 2, 2},
+      {"utilization exactly 50", [](ScuttlebuttDossier& d) { d.network.plant_utilization_pct = 50.0f; }, 9.0f, 1, 2},
+      {"utilization below 50", [](ScuttlebuttDossier& d) { d.network.plant_utilization_pct = 49.5f; }, 8.3f, 1, 3},
       {"ROI 25 with 24-month payback is attractive",
        [](ScuttlebuttDossier& d) {
          d.franchise.franchise_roi_pct = 25.0f;
@@ -134,16 +126,15 @@ TEST(Scuttlebutt, WorstDossierScoresTheFloorAndListsEveryFlag) {
   ScuttlebuttReport r = score_scuttlebutt("X", d);
   EXPECT_FLOAT_EQ(r.health_score, 5.8f);  // -0.5 + 1.2 + 1.3 + 1.0 + 2.8
   EXPECT_EQ(r.verdict, GroundTruthVerdict::CriticalGroundDeterioration);
-  EXPECT_EQ(r.red_flags,
-            (std::vector<std::string>{
-                "Promoter pledging is dangerously high at 25.0% (High insolvency risk)",
-                "Auditor qualified report on significant related-party transactions with promoter "
-                "entities",
-                "Board of Directors lacks adequate independent oversight (< 50% independent)",
-                "Fringe industry player with low pricing power (5.0% market share)",
-                "Sub-optimal plant utilization (40.0%): high fixed cost overhead drag",
-                "Weak dealership economics: 6.0% ROI is inferior to cost of capital; risking "
-                "dealer churn"}));
+  EXPECT_EQ(r.red_flags, (std::vector<std::string>{
+                             "Promoter pledging is dangerously high at 25.0% (High insolvency risk)",
+                             "Auditor qualified report on significant related-party transactions with promoter "
+                             "entities",
+                             "Board of Directors lacks adequate independent oversight (< 50% independent)",
+                             "Fringe industry player with low pricing power (5.0% market share)",
+                             "Sub-optimal plant utilization (40.0%): high fixed cost overhead drag",
+                             "Weak dealership economics: 6.0% ROI is inferior to cost of capital; risking "
+                             "dealer churn"}));
   EXPECT_EQ(r.takeaways.size(), 1u);  // the customer takeaway is always there
 }
 

@@ -7,8 +7,7 @@
 namespace talvorine {
 namespace {
 
-InsiderDeal deal(DealKind kind, double value_cr, std::int64_t quantity = 1000, double pre = 10.0,
-                 double post = 11.0) {
+InsiderDeal deal(DealKind kind, double value_cr, std::int64_t quantity = 1000, double pre = 10.0, double post = 11.0) {
   return InsiderDeal{"X", "Director", quantity, 100.0, value_cr, pre, post, true, kind};
 }
 
@@ -66,7 +65,9 @@ TEST(InsiderTracker, SignalRulesAndNarratives) {
        {deal(DealKind::InsiderSell, 30.0, 100), deal(DealKind::InsiderBuy, 21.0, 250)},
        InsiderSignal::AggressivePromoterBuying,
        "BULLISH: Promoters accumulating! Added 150 net shares (₹21.0 Cr)"},
-      {"no deals", {}, InsiderSignal::NeutralRoutineRebalancing,
+      {"no deals",
+       {},
+       InsiderSignal::NeutralRoutineRebalancing,
        "Balanced volume without aggressive directional insider concentration."},
   };
   for (const Case& c : cases) {
@@ -80,21 +81,21 @@ TEST(InsiderTracker, SignalRulesAndNarratives) {
 TEST(InsiderTracker, NetSharesSaturate) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  EXPECT_EQ(analyze_insider_deals("X", {deal(DealKind::InsiderBuy, 1.0, kMax),
-                                        deal(DealKind::InsiderBuy, 1.0, kMax)})
+  EXPECT_EQ(analyze_insider_deals("X", {deal(DealKind::InsiderBuy, 1.0, kMax), deal(DealKind::InsiderBuy, 1.0, kMax)})
                 .net_shares,
             kMax);
-  EXPECT_EQ(analyze_insider_deals("X", {deal(DealKind::InsiderSell, 1.0, kMax),
-                                        deal(DealKind::InsiderDisposal, 1.0, kMax)})
-                .net_shares,
-            kMin);
+  EXPECT_EQ(
+      analyze_insider_deals("X", {deal(DealKind::InsiderSell, 1.0, kMax), deal(DealKind::InsiderDisposal, 1.0, kMax)})
+          .net_shares,
+      kMin);
   // Selling a negative quantity of the most negative size buys back to the top.
   EXPECT_EQ(analyze_insider_deals("X", {deal(DealKind::InsiderSell, 1.0, kMin)}).net_shares, kMax);
-  InsiderFlowReport r = analyze_insider_deals(
-      "X", {deal(DealKind::InsiderBuy, 30.0, kMax), deal(DealKind::InsiderSell, 1.0, 1)});
+  InsiderFlowReport r =
+      analyze_insider_deals("X", {deal(DealKind::InsiderBuy, 30.0, kMax), deal(DealKind::InsiderSell, 1.0, 1)});
   EXPECT_EQ(r.net_shares, kMax - 1);
-  EXPECT_EQ(r.narrative, "BULLISH: Promoters accumulating! Added 9223372036854775806 net shares "
-                         "(₹30.0 Cr)");
+  EXPECT_EQ(r.narrative,
+            "BULLISH: Promoters accumulating! Added 9223372036854775806 net shares "
+            "(₹30.0 Cr)");
 }
 
 }  // namespace

@@ -10,18 +10,16 @@
 namespace talvorine {
 namespace {
 
-ShellEntity entity(std::string id, EntityKind kind = EntityKind::PrivateLimitedCompany,
-                   std::uint32_t employees = 50, double capital = 10.0) {
+ShellEntity entity(std::string id, EntityKind kind = EntityKind::PrivateLimitedCompany, std::uint32_t employees = 50,
+                   double capital = 10.0) {
   std::string name = id;
   name += " Pvt Ltd";
-  return ShellEntity{std::move(id), std::move(name), "U0000", "Somewhere", capital, employees,
-                     kind};
+  return ShellEntity{std::move(id), std::move(name), "U0000", "Somewhere", capital, employees, kind};
 }
 
 // A graph of well-staffed private companies with the given transfers.
 ShellGraph graph_of(std::initializer_list<std::string> ids,
-                    std::initializer_list<std::pair<std::string, std::string>> flows,
-                    double amount = 10.0) {
+                    std::initializer_list<std::pair<std::string, std::string>> flows, double amount = 10.0) {
   ShellGraph g;
   for (const std::string& id : ids) g.insert_entity(entity(id));
   for (const auto& [from, to] : flows) g.add_edge(FundFlowEdge{from, to, "Advance", amount});
@@ -42,8 +40,7 @@ TEST(ShellGraph, BuiltInGraph) {
   EXPECT_TRUE(r.cycles.empty());
   EXPECT_DOUBLE_EQ(r.total_related_party_exposure_cr, 85.0);
   EXPECT_EQ(r.red_flag_entities,
-            std::vector<std::string>{
-                "CONDUIT_LLP: Zenith Allied Commercial LLP (Employees: 0, Capital: ₹0.10 Cr)"});
+            std::vector<std::string>{"CONDUIT_LLP: Zenith Allied Commercial LLP (Employees: 0, Capital: ₹0.10 Cr)"});
   EXPECT_EQ(r.shell_risk_score, 25u);
 }
 
@@ -58,8 +55,8 @@ TEST(ShellGraph, SymbolNamingTheConduitReplacesTheListedNode) {
 
 TEST(ShellGraph, GraphsWithoutLoops) {
   // Self-loop, two-way transfer, a chain and a diamond: none is a loop of 3+.
-  ShellGraph g = graph_of({"A", "B", "C", "D", "S"},
-                          {{"S", "S"}, {"A", "B"}, {"B", "A"}, {"B", "C"}, {"C", "D"}, {"A", "C"}});
+  ShellGraph g =
+      graph_of({"A", "B", "C", "D", "S"}, {{"S", "S"}, {"A", "B"}, {"B", "A"}, {"B", "C"}, {"C", "D"}, {"A", "C"}});
   ShellGraphReport r = g.analyze("A");
   EXPECT_TRUE(r.cycles.empty());
   EXPECT_DOUBLE_EQ(r.total_related_party_exposure_cr, 60.0);
@@ -83,16 +80,15 @@ TEST(ShellGraph, TriangleIsRecordedOncePerStart) {
 TEST(ShellGraph, SeveralOverlappingLoops) {
   // A square A-B-C-D with a chord C->A (a triangle A-B-C) and a separate
   // triangle A-E-F sharing A.
-  ShellGraph g = graph_of({"A", "B", "C", "D", "E", "F"},
-                          {{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "A"}, {"C", "A"},
-                           {"A", "E"}, {"E", "F"}, {"F", "A"}});
+  ShellGraph g =
+      graph_of({"A", "B", "C", "D", "E", "F"},
+               {{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "A"}, {"C", "A"}, {"A", "E"}, {"E", "F"}, {"F", "A"}});
   ShellGraphReport r = g.analyze("A");
   auto paths = paths_of(r);
   std::map<std::vector<std::string>, int> expected = {
-      {{"A", "B", "C", "D"}, 1}, {{"B", "C", "D", "A"}, 1}, {{"C", "D", "A", "B"}, 1},
-      {{"D", "A", "B", "C"}, 1}, {{"A", "B", "C"}, 1},      {{"B", "C", "A"}, 1},
-      {{"C", "A", "B"}, 1},      {{"A", "E", "F"}, 1},      {{"E", "F", "A"}, 1},
-      {{"F", "A", "E"}, 1}};
+      {{"A", "B", "C", "D"}, 1}, {{"B", "C", "D", "A"}, 1}, {{"C", "D", "A", "B"}, 1}, {{"D", "A", "B", "C"}, 1},
+      {{"A", "B", "C"}, 1},      {{"B", "C", "A"}, 1},      {{"C", "A", "B"}, 1},      {{"A", "E", "F"}, 1},
+      {{"E", "F", "A"}, 1},      {{"F", "A", "E"}, 1}};
   EXPECT_EQ(paths, expected);
   for (const ShellCycle& c : r.cycles) {
     EXPECT_DOUBLE_EQ(c.total_amount_cr, 10.0 * static_cast<double>(c.path.size()));
@@ -122,8 +118,7 @@ TEST(ShellGraph, EdgesToUnknownEntitiesAreFollowedAndCounted) {
   // search, so the loop is recorded from A and from B.
   ShellGraph g = graph_of({"A", "B"}, {{"A", "X"}, {"X", "B"}, {"B", "A"}}, 100.0);
   ShellGraphReport r = g.analyze("A");
-  EXPECT_EQ(paths_of(r), (std::map<std::vector<std::string>, int>{{{"A", "X", "B"}, 1},
-                                                                   {{"B", "A", "X"}, 1}}));
+  EXPECT_EQ(paths_of(r), (std::map<std::vector<std::string>, int>{{{"A", "X", "B"}, 1}, {{"B", "A", "X"}, 1}}));
   EXPECT_DOUBLE_EQ(r.total_related_party_exposure_cr, 300.0);
   EXPECT_EQ(r.shell_risk_score, 60u + 15u);
 }
@@ -150,10 +145,9 @@ TEST(ShellGraph, RedFlagRules) {
   g.insert_entity(entity("OFFSHORE", EntityKind::OffshoreVehicle, 900, 500.0));
   ShellGraphReport r = g.analyze("SELF");
   std::set<std::string> flagged(r.red_flag_entities.begin(), r.red_flag_entities.end());
-  EXPECT_EQ(flagged, (std::set<std::string>{
-                         "HOLLOW: HOLLOW Pvt Ltd (Employees: 0, Capital: ₹0.50 Cr)",
-                         "SHELL: SHELL Pvt Ltd (Employees: 900, Capital: ₹500.00 Cr)",
-                         "OFFSHORE: OFFSHORE Pvt Ltd (Employees: 900, Capital: ₹500.00 Cr)"}));
+  EXPECT_EQ(flagged, (std::set<std::string>{"HOLLOW: HOLLOW Pvt Ltd (Employees: 0, Capital: ₹0.50 Cr)",
+                                            "SHELL: SHELL Pvt Ltd (Employees: 900, Capital: ₹500.00 Cr)",
+                                            "OFFSHORE: OFFSHORE Pvt Ltd (Employees: 900, Capital: ₹500.00 Cr)"}));
   EXPECT_EQ(r.shell_risk_score, 10u + 30u);
 }
 
@@ -164,9 +158,8 @@ TEST(ShellGraph, RiskScoreParts) {
     double exposure;
     std::uint32_t score;
   } cases[] = {
-      {0, 0, 0.0, 10},     {1, 0, 0.0, 45},      {2, 0, 0.0, 60},   {0, 1, 0.0, 25},
-      {0, 2, 0.0, 40},     {0, 3, 0.0, 40},      {0, 0, 200.0, 10}, {0, 0, 200.01, 25},
-      {5, 5, 1e9, 100},    {kMax, kMax, 1e308, 100},
+      {0, 0, 0.0, 10}, {1, 0, 0.0, 45},   {2, 0, 0.0, 60},    {0, 1, 0.0, 25},  {0, 2, 0.0, 40},
+      {0, 3, 0.0, 40}, {0, 0, 200.0, 10}, {0, 0, 200.01, 25}, {5, 5, 1e9, 100}, {kMax, kMax, 1e308, 100},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell_risk_score(c.cycles, c.flags, c.exposure), c.score)

@@ -94,9 +94,10 @@ TEST(ParseBhavcopyCsv, FieldsAreTrimmedAndNumbersReadLeniently) {
     const char* field;
     double value;  // as OPEN
   } floats[] = {
-      {"+1.5", 1.5}, {"-2", -2.0}, {"5.", 5.0}, {".25", 0.25}, {"1e3", 1000.0}, {"2E-1", 0.2},
-      {"abc", 0.0},  {"", 0.0},    {"++1", 0.0}, {"+-1", 0.0},    {"0x10", 0.0},
-      {".", 0.0},    {"1e", 0.0},  {"nan(1)", 0.0}, {"INF", HUGE_VAL}, {"-Infinity", -HUGE_VAL},
+      {"+1.5", 1.5},   {"-2", -2.0},    {"5.", 5.0},       {".25", 0.25},
+      {"1e3", 1000.0}, {"2E-1", 0.2},   {"abc", 0.0},      {"", 0.0},
+      {"++1", 0.0},    {"+-1", 0.0},    {"0x10", 0.0},     {".", 0.0},
+      {"1e", 0.0},     {"nan(1)", 0.0}, {"INF", HUGE_VAL}, {"-Infinity", -HUGE_VAL},
   };
   for (const Case& c : floats) {
     const auto r = parse_bhavcopy_csv(std::string("X,EQ,") + c.field + ",0,0,1,0,0,0,0,D,0");

@@ -27,11 +27,8 @@ TEST(MasterReport, CompositeScore) {
     double net;
     float composite;
   } cases[] = {
-      {5.3F, 7.0F, 9.0F, 35.0, 7.0300002F},
-      {5.3F, 6.0F, 6.5F, 55.0, 6.4550004F},
-      {5.0F, 5.0F, 5.0F, 0.0, 5.0F},
-      {10.0F, 10.0F, 10.0F, 100.0, 10.0F},
-      {1.0F, 1.0F, 1.0F, -100.0, 1.0F},
+      {5.3F, 7.0F, 9.0F, 35.0, 7.0300002F}, {5.3F, 6.0F, 6.5F, 55.0, 6.4550004F}, {5.0F, 5.0F, 5.0F, 0.0, 5.0F},
+      {10.0F, 10.0F, 10.0F, 100.0, 10.0F},  {1.0F, 1.0F, 1.0F, -100.0, 1.0F},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(composite_score(c.f, c.t, c.s, macro_component(c.net)), c.composite) << c.net;
@@ -47,11 +44,11 @@ TEST(MasterReport, VerdictThresholds) {
     std::size_t risks;
     MasterVerdict verdict;
   } cases[] = {
-      {7.5F, 0, MasterVerdict::StrongAccumulation},  {7.5F, 1, MasterVerdict::NeutralWatch},
-      {7.4999995F, 0, MasterVerdict::NeutralWatch},  {10.0F, 2, MasterVerdict::AvoidRisk},
-      {4.79F, 0, MasterVerdict::AvoidRisk},          {4.8F, 0, MasterVerdict::NeutralWatch},
-      {4.8000002F, 1, MasterVerdict::NeutralWatch},  {4.7999997F, 0, MasterVerdict::AvoidRisk},
-      {6.0F, 2, MasterVerdict::AvoidRisk},           {1.0F, 0, MasterVerdict::AvoidRisk},
+      {7.5F, 0, MasterVerdict::StrongAccumulation}, {7.5F, 1, MasterVerdict::NeutralWatch},
+      {7.4999995F, 0, MasterVerdict::NeutralWatch}, {10.0F, 2, MasterVerdict::AvoidRisk},
+      {4.79F, 0, MasterVerdict::AvoidRisk},         {4.8F, 0, MasterVerdict::NeutralWatch},
+      {4.8000002F, 1, MasterVerdict::NeutralWatch}, {4.7999997F, 0, MasterVerdict::AvoidRisk},
+      {6.0F, 2, MasterVerdict::AvoidRisk},          {1.0F, 0, MasterVerdict::AvoidRisk},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(settle_verdict(c.composite, c.risks), c.verdict) << c.composite << " / " << c.risks;
@@ -64,11 +61,19 @@ TEST(MasterReport, FundamentalSignalThresholds) {
     double roce, debt_to_equity, cfo_to_pat;
     std::vector<std::string> catalysts, risks;
   } cases[] = {
-      {"ROCE 20 and D/E 0.2 exactly", 20.0, 0.2, 0.6,
-       {"High-quality ROCE of 20.0%", "Virtually debt-free balance sheet"}, {}},
+      {"ROCE 20 and D/E 0.2 exactly",
+       20.0,
+       0.2,
+       0.6,
+       {"High-quality ROCE of 20.0%", "Virtually debt-free balance sheet"},
+       {}},
       {"just short of every line", 19.99, 0.21, 0.6, {}, {}},
       {"D/E exactly 1.2 is no risk", 10.0, 1.2, 1.0, {}, {}},
-      {"leveraged with weak cash conversion", 10.0, 1.25, 0.59, {},
+      {"leveraged with weak cash conversion",
+       10.0,
+       1.25,
+       0.59,
+       {},
        {"Elevated Debt-to-Equity of 1.25x", "Weak cash conversion: CFO/PAT only 0.59x"}},
   };
   for (const Case& c : cases) {
@@ -141,8 +146,7 @@ TEST(MasterReport, DixonWithoutCommentary) {
 }
 
 TEST(MasterReport, DixonWithSampleCommentary) {
-  const MasterReport r =
-      engine().generate_master_report("DIXON", synthetic_daily_bars(), testing::kSampleCommentary);
+  const MasterReport r = engine().generate_master_report("DIXON", synthetic_daily_bars(), testing::kSampleCommentary);
   ASSERT_TRUE(r.commentary.has_value());
   ASSERT_TRUE(r.contract_facts.has_value());
   EXPECT_EQ(r.catalysts, (std::vector<std::string>{"Virtually debt-free balance sheet",
@@ -152,8 +156,8 @@ TEST(MasterReport, DixonWithSampleCommentary) {
 }
 
 TEST(MasterReport, RisksFromCommentaryAndMissingInputs) {
-  const MasterReport r = engine().generate_master_report(
-      "DIXON", {}, std::string_view("Promoter pledged shares rose to 10% of equity."));
+  const MasterReport r =
+      engine().generate_master_report("DIXON", {}, std::string_view("Promoter pledged shares rose to 10% of equity."));
   EXPECT_EQ(r.technical_score, 5.0F);
   EXPECT_FALSE(r.technicals.has_value());
   EXPECT_EQ(r.risk_flags,

@@ -66,8 +66,7 @@ TEST_F(InModelDir, SourcePageIsAnalysedByTheLanguageModel) {
   EXPECT_EQ(report.web_intel->policy_score, 3.0f);
   EXPECT_EQ(report.web_intel->title, "Public Financial Intelligence");
 
-  const MasterReport not_found =
-      engine.generate_master_report("DIXON", candles, std::nullopt, server.url("/missing"));
+  const MasterReport not_found = engine.generate_master_report("DIXON", candles, std::nullopt, server.url("/missing"));
   EXPECT_FALSE(not_found.web_intel.has_value());
 }
 

@@ -55,8 +55,9 @@ TEST(HtmlStrip, CleaningCases) {
 }
 
 TEST(HtmlStrip, ScannerAgreesWithThePattern) {
-  const std::vector<std::string> atoms = {"<script", "</script>", "<style", "</style>", "<", ">", "a", "b", " ",
-                                          "\n", "\t", "\u00A0", "\u2028", "₹", "x>", "<p>", "</", "script", "s"};
+  const std::vector<std::string> atoms = {"<script", "</script>", "<style", "</style>", "<",      ">",      "a",
+                                          "b",       " ",         "\n",     "\t",       "\u00A0", "\u2028", "₹",
+                                          "x>",      "<p>",       "</",     "script",   "s"};
   std::mt19937 rng(12345);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -105,7 +106,8 @@ TEST(WebIntelligence, KeywordScores) {
       {"", 0.0f, "Neutral Policy Landscape"},
   };
   for (const auto& c : cases) {
-    const WebIntelligence intel = scraper().analyze_intelligence("https://x", "Public Financial Intelligence", c.content);
+    const WebIntelligence intel =
+        scraper().analyze_intelligence("https://x", "Public Financial Intelligence", c.content);
     EXPECT_EQ(intel.policy_score, c.score) << c.content;
     EXPECT_EQ(intel.policy_climate, c.climate) << c.content;
     EXPECT_EQ(intel.content, c.content);
@@ -153,8 +155,8 @@ TEST_F(ScraperFetch, ErrorStatusesAreFetchFailures) {
 
 TEST_F(ScraperFetch, OnlyHttpAndHttpsAreFetched) {
   for (const std::string& url : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
-                                server.url("/redirect?to=" + url_encode("file:///etc/passwd")),
-                                std::string("not a url"), std::string("http://127.0.0.1:1/")}) {
+                                 server.url("/redirect?to=" + url_encode("file:///etc/passwd")),
+                                 std::string("not a url"), std::string("http://127.0.0.1:1/")}) {
     const Error e = fetch_error(url);
     EXPECT_EQ(e.message(), "Fast HTTP scrape failed") << url;
     EXPECT_EQ(e.causes().size(), 1u) << url;
@@ -192,8 +194,8 @@ TEST_F(ScraperFetch, TimeoutEndsTheRequest) {
 }
 
 TEST(HttpProxy, EnvironmentVariables) {
-  const char* names[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy",
-                         "NO_PROXY", "no_proxy", "REQUEST_METHOD"};
+  const char* names[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy",   "ALL_PROXY",
+                         "all_proxy",  "NO_PROXY",   "no_proxy",    "REQUEST_METHOD"};
   for (const char* n : names) unsetenv(n);
   EXPECT_EQ(proxy_for("http"), "");
   setenv("ALL_PROXY", "http://all:1", 1);

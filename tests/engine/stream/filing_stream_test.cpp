@@ -76,11 +76,11 @@ TEST(ExtractCroreAmount, FirstAmountFollowedByCr) {
       {"worth 1,200.50\u00a0CR", 1200.5},
       {"1,2x 3cr", 3.0},
       {"1.5.6cr", 5.6},
-      {"12,34,cr", std::nullopt},   // a trailing comma is not part of the number
+      {"12,34,cr", std::nullopt},  // a trailing comma is not part of the number
       {"0.5cr", 0.5},
-      {"value .5 cr", 5.0},         // the number needs a digit before the point
-      {"\u0663\u0664 crore", std::nullopt},  // Arabic-Indic digits match but do not parse
-      {"\u0663 cr then 7 cr", std::nullopt}, // only the leftmost match counts
+      {"value .5 cr", 5.0},                   // the number needs a digit before the point
+      {"\u0663\u0664 crore", std::nullopt},   // Arabic-Indic digits match but do not parse
+      {"\u0663 cr then 7 cr", std::nullopt},  // only the leftmost match counts
       {"no amount here", std::nullopt},
       {"", std::nullopt},
   };

@@ -27,9 +27,7 @@ TEST(JoinWords, SplitsAtEveryWhiteSpaceCharacter) {
   for (const Case& c : cases) EXPECT_EQ(join_words(c.in), c.out) << c.in;
 }
 
-TEST(JoinWords, InvalidUtf8IsKeptAsWordBytes) {
-  EXPECT_EQ(join_words("a\xff b\xe2"), "a\xff b\xe2");
-}
+TEST(JoinWords, InvalidUtf8IsKeptAsWordBytes) { EXPECT_EQ(join_words("a\xff b\xe2"), "a\xff b\xe2"); }
 
 TEST(ExtractPdfText, JoinsThePagesInOrder) {
   ::testing::internal::CaptureStderr();

@@ -30,7 +30,8 @@ TEST(AlertKind, DebugForm) {
   EXPECT_EQ(debug_form(BollingerSqueezeBreakout{297.5}), "BollingerSqueezeBreakout { price: 297.5 }");
   EXPECT_EQ(debug_form(VolumeSurgeOutlier{3.25}), "VolumeSurgeOutlier { volume_multiple: 3.25 }");
   EXPECT_EQ(debug_form(GoldenCrossTriggered{}), "GoldenCrossTriggered");
-  EXPECT_EQ(debug_form(NewCapexFilingDetected{"Rs \"400\" cr"}), R"(NewCapexFilingDetected { detail: "Rs \"400\" cr" })");
+  EXPECT_EQ(debug_form(NewCapexFilingDetected{"Rs \"400\" cr"}),
+            R"(NewCapexFilingDetected { detail: "Rs \"400\" cr" })");
   EXPECT_EQ(debug_form(HighRiskPledgingAlert{"62%"}), R"(HighRiskPledgingAlert { detail: "62%" })");
 }
 
@@ -76,9 +77,8 @@ TEST(OutlierScanner, QualifyingRecordAlertsEveryCycleUntilStopped) {
   RecordedLog log;
   {
     OutlierScanner scanner(stocks, std::move(alerts), log.sink());
-    const std::int64_t before = std::chrono::floor<std::chrono::seconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
+    const std::int64_t before =
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     scanner.start(5ms);
     for (int cycle = 0; cycle < 3; ++cycle) {
       auto r = receiver.recv_for(5s);
