@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/error.h"
+#include "platform/huge_pages.h"
 
 namespace talvorine::tok {
 
@@ -28,7 +29,7 @@ std::uint64_t hash_bytes(std::string_view s) {
 }
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = kHugePageBytes;
 }  // namespace
 
 void* allocate_table(std::size_t bytes) {
@@ -43,7 +44,7 @@ void* allocate_table(std::size_t bytes) {
   if (aligned + size < start + size + kHugePage) {
     ::munmap(reinterpret_cast<void*>(aligned + size), start + size + kHugePage - (aligned + size));
   }
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  advise_huge_pages(reinterpret_cast<void*>(aligned), size);
   return reinterpret_cast<void*>(aligned);
 }
 

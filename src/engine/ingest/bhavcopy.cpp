@@ -8,10 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "platform/huge_pages.h"
 #include "platform/text.h"
 
 namespace talvorine {
@@ -57,23 +54,6 @@ std::size_t estimated_rows(std::string_view csv) {
   if (rows == 0 || sampled == csv.size()) return rows;
   const std::size_t estimate = csv.size() / (sampled / rows);
   return std::min(estimate + estimate / 8, csv.size() / (kShortestRow + 1) + 1);
-}
-
-// Asks for the records' room to be backed by huge pages. A file of millions of
-// rows needs hundreds of megabytes of fresh memory, and taking it a 4 KiB page
-// fault at a time costs more than parsing the rows. Only whole huge pages
-// inside the block are advised; the advice is a hint and failing it is harmless.
-void prefer_huge_pages(const void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
 }
 
 bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -156,7 +136,8 @@ void parse_row(std::string_view line, std::vector<BhavcopyRecord>& records) {
 std::vector<BhavcopyRecord> parse_bhavcopy_csv(std::string_view csv) {
   std::vector<BhavcopyRecord> records;
   records.reserve(estimated_rows(csv));
-  prefer_huge_pages(records.data(), records.capacity() * sizeof(BhavcopyRecord));
+  // Millions of rows need hundreds of megabytes of fresh memory.
+  advise_huge_pages(records.data(), records.capacity() * sizeof(BhavcopyRecord));
   std::size_t pos = 0;
   while (pos < csv.size()) {
     const void* nl = std::memchr(csv.data() + pos, '\n', csv.size() - pos);
