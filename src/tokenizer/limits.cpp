@@ -67,8 +67,8 @@ void Truncation::apply(std::vector<Ids>& parts, std::size_t max_length) const {
     if (swapped) std::swap(n1, n2);
     if (n1 >= this->max_length) {
       // Both sequences are at least as long as the configured limit: the
-      // first keeps the smaller half. This is what the reference
-      // implementation does, and the ids must match it.
+      // first keeps the smaller half. This is what Hugging Face tokenizers
+      // does, and the ids must match it.
       n1 = max_length / 2;
       n2 = n1 + max_length % 2;
     } else {

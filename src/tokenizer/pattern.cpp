@@ -17,7 +17,7 @@ Pattern Pattern::from_json(const Json& def, std::string_view what) {
 namespace {
 
 // Rewrites the class escapes \p{..}, \P{..}, \s, \S, \w, \W, \d and \D
-// into explicit code point ranges from the reference's tables, so that the
+// into explicit code point ranges from Hugging Face tokenizers' tables, so that the
 // classes do not depend on the Unicode version of the regex engine. Names
 // the tables lack are left for the engine.
 constexpr std::size_t kMaxClassExpansion = std::size_t{8} << 20;
@@ -108,7 +108,7 @@ std::vector<std::pair<std::size_t, std::size_t>> Pattern::matches(std::string_vi
   std::vector<std::pair<std::size_t, std::size_t>> out;
   if (regex_) {
     // find_all skips an empty match right where the previous match ended,
-    // as the reference implementation's matcher does.
+    // as the matcher of Hugging Face tokenizers does.
     for (const Captures& c : regex_->find_all(text)) out.emplace_back(c.start(), c.end());
     return out;
   }

@@ -164,7 +164,7 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
   bool pair = parts.size() == 2;
   if (truncation) {
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
-    // With fewer places than special tokens nothing is cut, as in the reference implementation.
+    // With fewer places than special tokens nothing is cut, as in Hugging Face tokenizers.
     if (added_count <= truncation->max_length) truncation->apply(parts, truncation->max_length - added_count);
   }
   if (post_processor) post_processor->process(parts, add_special_tokens);

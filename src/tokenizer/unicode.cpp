@@ -271,7 +271,7 @@ const tables::NormOverride* norm_override(char32_t c) {
 }  // namespace
 
 std::string normalize_form(std::string_view text, NormForm form) {
-  // A code point the reference normalises differently is cut out of the text
+  // A code point Hugging Face tokenizers normalise differently is cut out of the text
   // and replaced by the reference's form; the reference knows no composition
   // across such a character, so the pieces between are normalised apart.
   std::string out;
