@@ -28,29 +28,25 @@ std::uint64_t hash_bytes(std::string_view s) {
   return h;
 }
 
-namespace {
-constexpr std::size_t kHugePage = kHugePageBytes;
-}  // namespace
-
 void* allocate_table(std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
+  if (bytes < kHugePageBytes) return ::operator new(bytes);
   // Map a huge page more than needed and trim both ends to align the block.
-  const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* map = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const std::size_t size = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void* map = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (map == MAP_FAILED) throw std::bad_alloc();
   auto start = reinterpret_cast<std::uintptr_t>(map);
-  auto aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  auto aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
   if (aligned > start) ::munmap(map, aligned - start);
-  if (aligned + size < start + size + kHugePage) {
-    ::munmap(reinterpret_cast<void*>(aligned + size), start + size + kHugePage - (aligned + size));
+  if (aligned + size < start + size + kHugePageBytes) {
+    ::munmap(reinterpret_cast<void*>(aligned + size), start + size + kHugePageBytes - (aligned + size));
   }
   advise_huge_pages(reinterpret_cast<void*>(aligned), size);
   return reinterpret_cast<void*>(aligned);
 }
 
 void free_table(void* p, std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator delete(p);
-  ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+  if (bytes < kHugePageBytes) return ::operator delete(p);
+  ::munmap(p, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes);
 }
 
 namespace {
