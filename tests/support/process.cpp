@@ -52,8 +52,17 @@ RunResult run(const RunOptions& o) {
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) throw std::runtime_error("pipe");
   if (o.stdout_is_terminal) {
     if (openpty(&pty_master, &pty_slave, nullptr, nullptr, nullptr)) throw std::runtime_error("openpty");
+    fcntl(pty_master, F_SETFD, FD_CLOEXEC);
+    fcntl(pty_slave, F_SETFD, FD_CLOEXEC);
   } else if (pipe2(out_pipe, O_CLOEXEC)) {
     throw std::runtime_error("pipe");
+  }
+  // The reader goes away before the child exists, so its very first write
+  // already finds no reader.
+  int& out_reader = o.stdout_is_terminal ? pty_master : out_pipe[0];
+  if (o.close_stdout_early) {
+    close(out_reader);
+    out_reader = -1;
   }
   std::vector<std::string> env = build_env(o);
   std::vector<char*> envp;
@@ -78,18 +87,8 @@ RunResult run(const RunOptions& o) {
   }
   close(in_pipe[0]);
   close(err_pipe[1]);
-  int out_fd;
-  if (o.stdout_is_terminal) {
-    close(pty_slave);
-    out_fd = pty_master;
-  } else {
-    close(out_pipe[1]);
-    out_fd = out_pipe[0];
-  }
-  if (o.close_stdout_early) {
-    close(out_fd);
-    out_fd = -1;
-  }
+  close(o.stdout_is_terminal ? pty_slave : out_pipe[1]);
+  int out_fd = out_reader;
 
   RunResult r;
   // Feed stdin and drain both outputs together so that no side blocks.

@@ -13,7 +13,7 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt removes a variable
   bool clear_colour_env = true;                           // drop CLICOLOR, CLICOLOR_FORCE, NO_COLOR unless set in env
   std::string stdin_data;
-  bool close_stdout_early = false;  // the reader of stdout goes away at once
+  bool close_stdout_early = false;  // stdout has no reader from the start
   bool stdout_is_terminal = false;  // stdout is a pseudo-terminal
   std::string program = TALVORINE_BIN;
   std::string cwd;  // the child's working directory; empty: this process's
