@@ -43,15 +43,16 @@ std::optional<std::string_view> LineReader::next() {
       std::string_view line(base + start_, static_cast<std::size_t>(nl - base) - start_);
       start_ = scan_ = static_cast<std::size_t>(nl - base) + 1;
       check_utf8(line);
+      if (line.ends_with('\r')) line.remove_suffix(1);
       if (overlong_ || line.size() > max_line_) {
         overlong_ = false;
         continue;
       }
-      if (line.ends_with('\r')) line.remove_suffix(1);
       return line;
     }
     scan_ = end_;
-    if (overlong_ || end_ - start_ > max_line_) discard_overlong_part();
+    // One byte over the cap may still be the carriage return of a CRLF end.
+    if (overlong_ || end_ - start_ > max_line_ + 1) discard_overlong_part();
     make_room();
     ssize_t n;
     do {
@@ -62,7 +63,7 @@ std::optional<std::string_view> LineReader::next() {
       std::string_view rest(buf_.get() + start_, end_ - start_);
       start_ = scan_ = end_;
       check_utf8(rest);
-      if (overlong_ || rest.empty()) return std::nullopt;
+      if (overlong_ || rest.empty() || rest.size() > max_line_) return std::nullopt;
       return rest;
     }
     end_ += static_cast<std::size_t>(n);

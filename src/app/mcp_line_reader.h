@@ -16,8 +16,8 @@ class LineReader {
 
   // The next line without its line end (one "\n", then one "\r" before it),
   // or empty at end of input. The last line may end without a line feed.
-  // A line longer than max_line bytes is read through to its line feed
-  // without being kept and is not returned. Every byte read, kept or not,
+  // A line longer than max_line bytes (not counting its line end) is read
+  // through to its line feed without being kept and is not returned. Every byte read, kept or not,
   // must be UTF-8: throws Error "stream did not contain valid UTF-8" when it
   // is not, or the operating system's error when a read fails. The view
   // stays valid until the next call.

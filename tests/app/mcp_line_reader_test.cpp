@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -72,12 +73,45 @@ TEST(McpLineReader, OverlongLinesAreSkippedWholly) {
   std::string head(65533, 'x');  // the next character straddles the first read
   std::string data = "a\n" + head + "é" + std::string(300000, 'z') + "\nnext\n";
   EXPECT_EQ(read_all(data, 10), (Outcome{{"a", "next"}, ""}));
-  // The same at the real cap: a line of exactly 16 MiB is kept, one byte more is not.
+  // The same at the real cap: a line of exactly 16 MiB is kept, with either
+  // line end; one byte more is not.
   std::string at_cap(kMaxLineBytes, 'k');
-  Outcome o = read_all(at_cap + "\n" + at_cap + "k\r\n" + "after");
-  ASSERT_EQ(o.lines.size(), 2u);
+  Outcome o = read_all(at_cap + "\n" + at_cap + "\r\n" + at_cap + "k\r\n" + "after");
+  ASSERT_EQ(o.lines.size(), 3u);
   EXPECT_EQ(o.lines[0].size(), kMaxLineBytes);
-  EXPECT_EQ(o.lines[1], "after");
+  EXPECT_EQ(o.lines[1].size(), kMaxLineBytes);
+  EXPECT_EQ(o.lines[2], "after");
+}
+
+// Every line read from `chunks`, each arriving in a read of its own.
+Lines read_chunks(const std::vector<std::string>& chunks, std::size_t max_line) {
+  int fds[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  for (const auto& c : chunks) EXPECT_EQ(::write(fds[1], c.data(), c.size()), static_cast<ssize_t>(c.size()));
+  close(fds[1]);
+  LineReader reader(fds[0], max_line);
+  Lines out;
+  while (auto line = reader.next()) out.emplace_back(*line);
+  close(fds[0]);
+  return out;
+}
+
+TEST(McpLineReader, TheCapCountsALineWithoutItsEnd) {
+  struct Case {
+    std::vector<std::string> chunks;
+    Lines lines;
+  } cases[] = {
+      {{"12345678\r\n"}, {"12345678"}},
+      {{"12345678\n"}, {"12345678"}},
+      {{"12345678\r", "\nok\n"}, {"12345678", "ok"}},  // the line feed comes in the next read
+      {{"1234", "5678\r", "\n"}, {"12345678"}},
+      {{"123456789\r\n", "ok\n"}, {"ok"}},
+      {{"123456789", "\r\nok\n"}, {"ok"}},
+      {{"12345678\r\r\n", "ok\n"}, {"ok"}},  // only one carriage return is the line end
+      {{"1234567\r"}, {"1234567\r"}},        // no line feed: the carriage return is content
+      {{"ok\n", "12345678\r"}, {"ok"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_chunks(c.chunks, 8), c.lines) << ::testing::PrintToString(c.chunks);
 }
 
 TEST(McpLineReader, InvalidUtf8EndsReading) {
