@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/analysis/rounding.h"
 #include "platform/format.h"
+#include "platform/rounding.h"
 
 namespace talvorine {
 namespace {

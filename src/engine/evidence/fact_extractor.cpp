@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/analysis/rounding.h"
 #include "engine/evidence/grouped_number.h"
 #include "engine/evidence/linear_scan.h"
+#include "platform/rounding.h"
 #include "platform/text.h"
 
 namespace talvorine {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/analysis/rounding.h"
 #include "engine/report/disclaimer.h"
 #include "platform/format.h"
+#include "platform/rounding.h"
 
 namespace talvorine {
 
