@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/error.h"
+#include "platform/format.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -163,6 +164,60 @@ TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
       {with(R"("added_tokens": [5], "decoder": {"type": "CTC"})"), "unsupported decoder: \"CTC\""},
   };
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
+}
+
+// Messages quote content from the file; a long one by its first 64 characters
+// and its length in bytes, so that a 16 MiB token makes a short message.
+TEST(TokenizerLoading, LongContentIsQuotedShortly) {
+  const std::string huge(16 << 20, 'x'), long_text = std::string(100, 'y') + "\u00e9";
+  const std::string huge_quote = quoted_excerpt(huge), long_quote = quoted_excerpt(long_text);
+  ASSERT_EQ(huge_quote, "\"" + std::string(64, 'x') + "\"... (16777216 bytes)");
+  ASSERT_EQ(long_quote, "\"" + std::string(64, 'y') + "\"... (102 bytes)");
+  const std::string v = R"({"a": 0, "b": 1, "ab": 2})";
+  auto template_with = [](const std::string& special_id, const std::string& specials) {
+    return with(R"("post_processor": {"type": "TemplateProcessing", "single": [{"SpecialToken": {"id": ")" +
+                special_id + R"(", "type_id": 0}}], "pair": [], "special_tokens": )" + specials + "}");
+  };
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {bpe(v, R"([")" + huge + R"( b"])"), "BPE merge token " + huge_quote + " is not in the vocabulary"},
+      {bpe(v, R"(["a )" + huge + R"("])"), "BPE merge token " + huge_quote + " is not in the vocabulary"},
+      {bpe(R"({"a": 0, ")" + long_text + R"(": 1})", R"(["a )" + long_text + R"("])"),
+       "BPE merge token " + quoted_excerpt("a" + long_text) + " is not in the vocabulary"},
+      {with(R"("normalizer": {"type": ")" + long_text + R"("})"), "unsupported normalizer: " + long_quote},
+      {with(R"("decoder": {"type": "Metaspace", "replacement": "_", "prepend_scheme": ")" + long_text + R"("})"),
+       "Metaspace: unsupported prepend_scheme " + long_quote},
+      {with(R"("pre_tokenizer": {"type": "Metaspace", "replacement": "_", "prepend_scheme": ")" + long_text + R"("})"),
+       "Metaspace: unsupported prepend_scheme " + long_quote},
+      {with(R"("pre_tokenizer": {"type": "Split", "pattern": {"String": "a"}, "behavior": ")" + long_text +
+            R"(", "invert": false})"),
+       "unsupported split behavior: " + long_quote},
+      {with(R"("truncation": {"max_length": 1, "strategy": ")" + long_text + R"("})"),
+       "unsupported truncation strategy: " + long_quote},
+      {with(R"("truncation": {"max_length": 1, "direction": ")" + long_text + R"("})"),
+       "unsupported truncation direction: " + long_quote},
+      {with(R"("padding": {"strategy": ")" + long_text + R"("})"), "unsupported padding strategy: " + long_quote},
+      {template_with(long_text, "{}"), "single template: missing special token " + long_quote},
+      {template_with("a", R"({")" + long_text + R"(": {"id": "a", "ids": [1], "tokens": []}})"),
+       "special token " + long_quote + ": ids and tokens differ in length"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.message;
+
+  // Unknown tokens are looked up, and reported, when the text needs them.
+  auto encode_error = [](const std::string& json) {
+    try {
+      Tokenizer::from_json(json).encode("q");
+    } catch (const Error& e) {
+      return e.message();
+    }
+    return std::string("(encoded)");
+  };
+  EXPECT_EQ(encode_error(bpe(v, "[]", R"(, "unk_token": ")" + long_text + "\"")),
+            "BPE unknown token " + long_quote + " is not in the vocabulary");
+  EXPECT_EQ(encode_error(R"({"model": {"type": "WordPiece", "vocab": {"a": 0}, "unk_token": ")" + long_text + "\"}}"),
+            "WordPiece unknown token " + long_quote + " is not in the vocabulary");
 }
 
 TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
