@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "complete_added_tokens.h"
 #include "platform/error.h"
 #include "platform/format.h"
 #include "tokenizer/tokenizer.h"
@@ -118,44 +119,70 @@ TEST(TokenizerLoading, TableFaultsKeepTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
 
-// The added tokens are read straight from the text too. Of members given
-// twice the last counts; an entry's faults are reported in a fixed order
-// (content, special, single_word, lstrip, rstrip, normalized, id) whatever the
-// order of its members; JSON syntax anywhere, and the model, come first.
+// The added tokens are read straight from the text too. Every member of an
+// entry is required, once; other members are ignored. An entry's faults are
+// reported in a fixed order whatever the order of its members: a repeated
+// member, then a value of the wrong kind, then a missing member, each in the
+// order content, special, single_word, lstrip, rstrip, normalized, id. JSON
+// syntax anywhere, and the model, come first.
 TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
   auto added = [](const std::string& list) { return with(R"("added_tokens": )" + list); };
-  const std::string missing = "added token: missing field \"content\"";
+  // The entries with every other member at a valid value, but `omit`.
+  auto full = [&](const std::string& list, std::string_view omit = "") {
+    return added(test::complete_added_tokens(list, omit));
+  };
+  auto missing = [](const std::string& field) { return "added token: missing field \"" + field + "\""; };
+  auto twice = [](const std::string& field) { return "added token: duplicate field \"" + field + "\""; };
   const std::string bad_id = "added token id: expected an unsigned 32-bit integer";
+  const std::string one = R"([{"content": "x"}])";
   struct Case {
     std::string json;
     std::string message;
   } cases[] = {
       {added("{}"), "added_tokens: expected an array"},
       {added(R"("x")"), "added_tokens: expected an array"},
-      {added("null"), "(loaded)"},
+      {added("null"), "added_tokens: expected an array"},
       {added("[]"), "(loaded)"},
-      {added("[5]"), missing},
-      {added(R"([{"content": "x"}, [{"content": "y"}]])"), missing},
-      {added(R"([{"id": 1, "special": true}])"), missing},
+      {full(one), "(loaded)"},
+      {added("[5]"), missing("content")},
+      {full(R"([{"content": "x"}, [{"content": "y"}]])"), missing("content")},
+      {added(R"([{"id": 1, "special": true}])"), missing("content")},
+      {full(one, "special"), missing("special")},
+      {full(one, "single_word"), missing("single_word")},
+      {full(one, "lstrip"), missing("lstrip")},
+      {full(one, "rstrip"), missing("rstrip")},
+      {full(one, "normalized"), missing("normalized")},
+      {full(one, "id"), missing("id")},
+      {added(R"([{"content": "x", "id": 1, "lstrip": true}])"), missing("special")},
       {added(R"([{"content": 5}])"), "added token content: expected a string"},
       {added(R"([{"content": null}])"), "added token content: expected a string"},
-      {added(R"([{"content": "x", "content": 5}])"), "added token content: expected a string"},
-      {added(R"([{"content": 5, "content": "x"}])"), "(loaded)"},
+      {full(R"([{"content": "x", "content": 5}])"), twice("content")},
+      {full(R"([{"content": 5, "content": "x"}])"), twice("content")},
+      {full(R"([{"content": "x", "id": 1, "id": 1}])"), twice("id")},
+      {full(R"([{"content": "x", "single_word": true, "single_word": true}])"), twice("single_word")},
+      {full(R"([{"content": "x", "lstrip": false, "lstrip": true}])"), twice("lstrip")},
+      {full(R"([{"content": "x", "rstrip": false, "rstrip": false}])"), twice("rstrip")},
+      {full(R"([{"content": "x", "normalized": false, "normalized": 1}])"), twice("normalized")},
+      {full(R"([{"content": "x", "special": 1, "special": null}])"), twice("special")},
+      {full(R"([{"content": "x", "special": true, "speci\u0061l": true}])"), twice("special")},
+      {full(R"([{"id": 1, "id": 2, "content": "x", "content": "y", "lstrip": 0, "lstrip": 0}])"), twice("content")},
+      {added(R"([{"content": 5, "rstrip": true, "rstrip": true}])"), twice("rstrip")},
+      {full(R"([{"content": "x", "extra": 1, "extra": [2]}])"), "(loaded)"},
       {added(R"([{"id": "1", "normalized": 1, "special": 1, "content": 7}])"),
        "added token content: expected a string"},
       {added(R"([{"id": "1", "normalized": 1, "rstrip": 1, "content": "x"}])"), "rstrip: expected a boolean"},
       {added(R"([{"normalized": 1, "id": "1", "content": "x"}])"), "normalized: expected a boolean"},
       {added(R"([{"content": "x", "single_word": "true"}])"), "single_word: expected a boolean"},
       {added(R"([{"content": "x", "lstrip": 0}])"), "lstrip: expected a boolean"},
-      {added(R"([{"content": "x", "special": 1, "special": null}])"), "(loaded)"},
-      {added(R"([{"content": "x", "special": true, "special": []}])"), "special: expected a boolean"},
+      {full(R"([{"content": "x", "lstrip": null}])"), "lstrip: expected a boolean"},
       {added(R"([{"content": "x", "id": -1}])"), bad_id},
       {added(R"([{"content": "x", "id": 4294967296}])"), bad_id},
+      {added(R"([{"content": "x", "id": 18446744073709551616}])"), bad_id},
       {added(R"([{"content": "x", "id": 1.5}])"), bad_id},
       {added(R"([{"content": "x", "id": null}])"), bad_id},
-      {added(R"([{"content": "x", "id": 1, "id": "1"}])"), bad_id},
-      {added(R"([{"content": "x", "id": 4294967295, "extra": {"a": [1, {"b": null}]}}])"), "(loaded)"},
+      {full(R"([{"content": "x", "id": 4294967295, "extra": {"a": [1, {"b": null}]}}])"), "(loaded)"},
       {added(R"([{"content": "x", "special": 1}, {"content": 2}])"), "special: expected a boolean"},
+      {full(R"([{"content": "x"}, {"content": "y", "id": 1}, {"content": "z"}])", "rstrip"), missing("rstrip")},
       {added(R"([{"content": 2}, {"content": "x", "special": 1}])"), "added token content: expected a string"},
       {added(R"([{"content": 2}, {"content": "x",}])"), "invalid JSON at byte 50: expected a member name"},
       {added("[{\"content\": \"\xff\"}]"), "invalid JSON at byte 31: invalid UTF-8"},
@@ -237,12 +264,12 @@ TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
 TEST(TokenizerLoading, AddedTokensOutsideTheVocabularyGetTheNextIds) {
   // Thousands of added tokens, with one the model knows ("ab") and one given
   // twice along the way: new tokens are numbered on from the largest id so far.
-  std::string json = R"({"added_tokens": [)";
+  std::string list = "[";
   for (int i = 0; i < 5000; ++i) {
     const std::string content = i == 100 ? "ab" : i == 200 ? "<t7>" : "<t" + std::to_string(i) + ">";
-    json += (i ? "," : "") + (R"({"id": 0, "special": true, "content": ")" + content + R"("})");
+    list += (i ? "," : "") + (R"({"id": 0, "special": true, "content": ")" + content + R"("})");
   }
-  const Tokenizer tok = Tokenizer::from_json(json + "], " + kTinyModel + "}");
+  const Tokenizer tok = Tokenizer::from_json(with(R"("added_tokens": )" + test::complete_added_tokens(list + "]")));
   EXPECT_EQ(tok.token_to_id("<t0>"), 3u);
   EXPECT_EQ(tok.token_to_id("ab"), 2u);
   EXPECT_EQ(tok.token_to_id("<t7>"), 10u);
