@@ -193,6 +193,52 @@ TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
 
+// Sizes are unsigned 64-bit integers; a larger one, like a fraction, is
+// refused rather than clamped.
+TEST(TokenizerLoading, SizesBeyond64BitsAreRefused) {
+  const std::string max = "18446744073709551615", over = "18446744073709551616";
+  auto truncation = [](const std::string& max_length, const std::string& stride) {
+    return with(R"("truncation": {"direction": "Right", "max_length": )" + max_length +
+                R"(, "strategy": "LongestFirst", "stride": )" + stride + "}");
+  };
+  auto padding = [](const std::string& strategy, const std::string& multiple) {
+    return with(R"("padding": {"strategy": )" + strategy + R"(, "direction": "Right", "pad_to_multiple_of": )" +
+                multiple + R"(, "pad_id": 0, "pad_type_id": 0, "pad_token": "a"})");
+  };
+  auto strip = [](const std::string& start) {
+    return with(R"("decoder": {"type": "Strip", "content": "_", "start": )" + start + R"(, "stop": 0})");
+  };
+  auto wordpiece = [](const std::string& max_chars) {
+    return R"({"model": {"type": "WordPiece", "vocab": {"u": 0}, "unk_token": "u", "continuing_subword_prefix": "##", "max_input_chars_per_word": )" +
+           max_chars + "}}";
+  };
+  auto unigram = [](const std::string& unk_id) {
+    return R"({"model": {"type": "Unigram", "vocab": [["a", -1.0]], "unk_id": )" + unk_id + "}}";
+  };
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {truncation(max, "0"), "(loaded)"},
+      {truncation(over, "0"), "truncation max_length: expected a non-negative integer"},
+      {truncation("99999999999999999999999999", "0"), "truncation max_length: expected a non-negative integer"},
+      {truncation("5", max), "(loaded)"},
+      {truncation("5", over), "truncation stride: expected a non-negative integer"},
+      {truncation("5", "1e3"), "truncation stride: expected a non-negative integer"},
+      {padding(R"({"Fixed": )" + max + "}", "null"), "(loaded)"},
+      {padding(R"({"Fixed": )" + over + "}", "null"), "padding length: expected a non-negative integer"},
+      {padding(R"("BatchLongest")", max), "(loaded)"},
+      {padding(R"("BatchLongest")", over), "pad_to_multiple_of: expected a non-negative integer"},
+      {padding(R"("BatchLongest")", "-" + over), "pad_to_multiple_of: expected a non-negative integer"},
+      {strip(max), "(loaded)"},
+      {strip(over), "Strip start: expected a non-negative integer"},
+      {wordpiece(max), "(loaded)"},
+      {wordpiece(over), "max_input_chars_per_word: expected a non-negative integer"},
+      {unigram(over), "unk_id: expected a non-negative integer"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
+}
+
 // Messages quote content from the file; a long one by its first 64 characters
 // and its length in bytes, so that a 16 MiB token makes a short message.
 TEST(TokenizerLoading, LongContentIsQuotedShortly) {
