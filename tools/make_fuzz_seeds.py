@@ -417,7 +417,8 @@ def minimal_definitions():
                                                      "vocab": [["<unk>", 0.0], ["<0x41>", -5.0], ["\u2581a", -1.0],
                                                                ["b", -2.5]]}},
         "components.json": {
-            "added_tokens": [{"id": 4, "content": "<s>", "special": True}],
+            "added_tokens": [{"id": 4, "content": "<s>", "single_word": False, "lstrip": False, "rstrip": False,
+                              "normalized": False, "special": True}],
             "normalizer": {"type": "Sequence", "normalizers": [{"type": "NFD"}, {"type": "NFKD"}, {"type": "NFKC"},
                                                                {"type": "Lowercase"}, {"type": "Strip"},
                                                                {"type": "Prepend", "prepend": "_"},

@@ -117,6 +117,20 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+std::string quoted_excerpt(std::string_view text) {
+  constexpr std::size_t kMaxChars = 64;
+  // End of the first kMaxChars characters: the start of the next lead byte.
+  std::size_t end = 0, chars = 0;
+  for (; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && chars++ == kMaxChars) break;
+  }
+  if (end == text.size()) return quoted(text);
+  std::string out;
+  append_quoted(out, text.substr(0, end));
+  out += fmt("... ({} bytes)", text.size());
+  return out;
+}
+
 std::string list_form(const std::vector<std::string>& items) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {

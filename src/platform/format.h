@@ -34,6 +34,10 @@ std::string debug_float(double value);
 std::string debug_float(float value);
 // Text between double quotes with backslash escapes.
 std::string quoted(std::string_view text);
+// quoted() for text taken from a file, which may be huge: past 64 characters,
+// the first 64 (cut on a character boundary) and the whole length in bytes,
+// as in `"<64 characters>"... (16777216 bytes)`. Shorter text is quoted whole.
+std::string quoted_excerpt(std::string_view text);
 // ["a", "b"] with each element quoted; "[]" when empty.
 std::string list_form(const std::vector<std::string>& items);
 // 2.5ms, 1.005s, 850ns, 12.345µs.

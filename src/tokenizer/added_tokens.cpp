@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "platform/format.h"
 #include "tokenizer/unicode.h"
 
 namespace talvorine::tok {
@@ -143,92 +144,82 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
 
 namespace {
 
-[[noreturn]] void missing_content() { throw Error("added token: missing field \"content\""); }
+[[noreturn]] void field_error(std::string_view fault, std::string_view field) {
+  throw Error(fmt("added token: {} \"{}\"", fault, field));
+}
 
-// One entry of the list as written: the last member of each name counts, and
-// its faults are reported after the whole entry has been read, in a fixed
-// order (content, flags, id), whatever the order of the members.
+// One entry of the list as written. Every member is required (other names are
+// ignored) and may be given once. Faults are reported after the whole entry
+// has been read, whatever the order of its members: a repeated member first,
+// then a value of the wrong kind, then a missing member, each in the order of
+// kNames.
 class AddedTokenEntry {
  public:
   // Reads the object that r.value() started.
   void read(JsonReader& r) {
-    content_kind_.reset();
-    id_kind_.reset();
-    std::fill(std::begin(flags_), std::end(flags_), Flag::Absent);
+    std::fill(std::begin(count_), std::end(count_), 0);
     r.for_each_member(
         [&](std::string_view key, JsonKind kind) {
-          if (key == "content") {
-            content_kind_ = kind;
-            if (kind == JsonKind::String) {
-              content_.assign(r.string(scratch_));
-              return;
-            }
-          } else if (key == "id") {
-            id_kind_ = kind;
-            if (kind == JsonKind::Number) {
-              id_ = r.number();
-              return;
-            }
-          } else if (Flag* flag = flag_named(key)) {
-            if (kind == JsonKind::Bool) {
-              *flag = r.boolean() ? Flag::True : Flag::False;
-              return;
-            }
-            *flag = kind == JsonKind::Null ? Flag::Absent : Flag::Wrong;
+          const auto* name = std::find(std::begin(kNames), std::end(kNames), key);
+          auto f = static_cast<std::size_t>(name - std::begin(kNames));
+          if (f == kFields || count_[f]++ > 0) {
+            r.skip(kind);
+            return;
           }
-          r.skip(kind);
+          kind_[f] = kind;
+          if (f == kContent && kind == JsonKind::String) {
+            content_.assign(r.string(scratch_));
+          } else if (f == kId && kind == JsonKind::Number) {
+            id_ = r.number();
+          } else if (f != kContent && f != kId && kind == JsonKind::Bool) {
+            flags_[f] = r.boolean();
+          } else {
+            r.skip(kind);
+          }
         },
         key_scratch_);
   }
 
   // The token, or the first fault of the entry.
   AddedToken token() {
-    if (!content_kind_) missing_content();
-    if (*content_kind_ != JsonKind::String) json_kind_error("added token content", "a string");
+    for (std::size_t f = 0; f < kFields; ++f) {
+      if (count_[f] > 1) field_error("duplicate field", kNames[f]);
+    }
+    for (std::size_t f = 0; f < kFields; ++f) {
+      if (count_[f] == 0) continue;
+      if (f == kContent) {
+        if (kind_[f] != JsonKind::String) json_kind_error("added token content", "a string");
+      } else if (f == kId) {
+        // The id is informational: ids are assigned as the tokens are registered.
+        if (kind_[f] != JsonKind::Number) json_kind_error("added token id", "an unsigned 32-bit integer");
+        id_.as_u32("added token id");
+      } else if (kind_[f] != JsonKind::Bool) {
+        json_kind_error(kNames[f], "a boolean");
+      }
+    }
+    for (std::size_t f = 0; f < kFields; ++f) {
+      if (count_[f] == 0) field_error("missing field", kNames[f]);
+    }
     AddedToken t;
     t.content = std::move(content_);
-    t.special = flag_or(kSpecial, false);
-    t.single_word = flag_or(kSingleWord, false);
-    t.lstrip = flag_or(kLstrip, false);
-    t.rstrip = flag_or(kRstrip, false);
-    t.normalized = flag_or(kNormalized, !t.special);
-    // The id field is informational: ids are assigned as the tokens are registered.
-    if (id_kind_) {
-      if (*id_kind_ != JsonKind::Number) json_kind_error("added token id", "an unsigned 32-bit integer");
-      id_.as_u32("added token id");
-    }
+    t.special = flags_[kSpecial];
+    t.single_word = flags_[kSingleWord];
+    t.lstrip = flags_[kLstrip];
+    t.rstrip = flags_[kRstrip];
+    t.normalized = flags_[kNormalized];
     return t;
   }
 
  private:
-  enum class Flag : std::uint8_t { Absent, True, False, Wrong };  // Absent also for null
-  enum FlagIndex { kSpecial, kSingleWord, kLstrip, kRstrip, kNormalized, kFlags };
-  static constexpr std::string_view kFlagNames[kFlags] = {"special", "single_word", "lstrip", "rstrip", "normalized"};
+  enum Field : std::size_t { kContent, kSpecial, kSingleWord, kLstrip, kRstrip, kNormalized, kId, kFields };
+  static constexpr std::string_view kNames[kFields] = {"content", "special",    "single_word", "lstrip",
+                                                       "rstrip",  "normalized", "id"};
 
-  Flag* flag_named(std::string_view key) {
-    for (int i = 0; i < kFlags; ++i) {
-      if (key == kFlagNames[i]) return &flags_[i];
-    }
-    return nullptr;
-  }
-  bool flag_or(FlagIndex i, bool fallback) const {
-    switch (flags_[i]) {
-      case Flag::Absent:
-        return fallback;
-      case Flag::True:
-        return true;
-      case Flag::False:
-        return false;
-      case Flag::Wrong:
-        break;
-    }
-    json_kind_error(kFlagNames[i], "a boolean");
-  }
-
-  std::optional<JsonKind> content_kind_, id_kind_;
+  std::size_t count_[kFields] = {};  // members of each name in the entry
+  JsonKind kind_[kFields] = {};      // of the first member of each name
+  bool flags_[kFields] = {};         // the flags' values, by field
   std::string content_;
   JsonNumber id_;
-  Flag flags_[kFlags] = {};
   std::string scratch_, key_scratch_;
 };
 
@@ -236,14 +227,12 @@ class AddedTokenEntry {
 
 std::vector<AddedToken> read_added_tokens(const Json& list) {
   JsonReader r = list.reader();
-  JsonKind kind = r.value();
-  if (kind == JsonKind::Null) return {};
-  if (kind != JsonKind::Array) json_kind_error("added_tokens", "an array");
+  if (r.value() != JsonKind::Array) json_kind_error("added_tokens", "an array");
   std::vector<AddedToken> out;
   out.reserve(list.raw().entries);
   AddedTokenEntry entry;
   r.for_each_element([&](std::size_t, JsonKind item) {
-    if (item != JsonKind::Object) missing_content();  // as an entry that is not an object has none
+    if (item != JsonKind::Object) field_error("missing field", "content");  // an entry that is not an object has none
     entry.read(r);
     out.push_back(entry.token());
   });

@@ -72,8 +72,7 @@ class AddedVocabulary {
   TokenMatcher raw_, normalized_;  // values index tokens_
 };
 
-// Reads the "added_tokens" list of a definition, kept as text by Json::parse;
-// null reads as no tokens.
+// Reads the "added_tokens" list of a definition, kept as text by Json::parse.
 std::vector<AddedToken> read_added_tokens(const Json& list);
 
 }  // namespace talvorine::tok

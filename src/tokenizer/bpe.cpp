@@ -83,7 +83,8 @@ class Bpe final : public Model {
   };
 
   std::uint32_t unk_or_throw() const {
-    if (!unk_id_) throw Error(fmt("BPE unknown token {} is not in the vocabulary", quoted(*options_.unk_token)));
+    if (!unk_id_)
+      throw Error(fmt("BPE unknown token {} is not in the vocabulary", quoted_excerpt(*options_.unk_token)));
     return *unk_id_;
   }
 
@@ -208,18 +209,18 @@ class MergeTable {
     const auto rank = rank_++;
     if (prefix_ == nullptr || error_) return;
     auto a_id = vocab_.find(a);
-    if (!a_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(a)));
+    if (!a_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted_excerpt(a)));
     auto b_id = vocab_.find(b);
-    if (!b_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(b)));
+    if (!b_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted_excerpt(b)));
     const std::size_t prefix_len = prefix_->size();
     if (b.size() < prefix_len ||
         (prefix_len < b.size() && (static_cast<unsigned char>(b[prefix_len]) & 0xC0) == 0x80)) {
-      return remember(fmt("BPE merge token {} is shorter than the subword prefix", quoted(b)));
+      return remember(fmt("BPE merge token {} is shorter than the subword prefix", quoted_excerpt(b)));
     }
     merged_.assign(a);
     merged_.append(b.substr(prefix_len));
     auto new_id = vocab_.find(merged_);
-    if (!new_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted(merged_)));
+    if (!new_id) return remember(fmt("BPE merge token {} is not in the vocabulary", quoted_excerpt(merged_)));
     merges_.insert(*a_id, *b_id, PairMap::Merge{static_cast<std::uint32_t>(rank), *new_id});
   }
 

@@ -11,7 +11,7 @@ const std::string& component_type(const Json& def, std::string_view kind) {
 }
 
 void unsupported(std::string_view kind, std::string_view type) {
-  throw Error(fmt("unsupported {}: {}", kind, quoted(type)));
+  throw Error(fmt("unsupported {}: {}", kind, quoted_excerpt(type)));
 }
 
 void check_depth(int depth, std::string_view kind) {

@@ -235,7 +235,7 @@ std::unique_ptr<Decoder> make_metaspace(const Json& def) {
   if (const Json* s = def.find("prepend_scheme"); s != nullptr && !s->is_null()) {
     const std::string& name = s->as_string("prepend_scheme");
     if (name != "always" && name != "first" && name != "never") {
-      throw Error(fmt("Metaspace: unsupported prepend_scheme {}", quoted(name)));
+      throw Error(fmt("Metaspace: unsupported prepend_scheme {}", quoted_excerpt(name)));
     }
     strip_first = name != "never";
   }

@@ -187,13 +187,16 @@ JsonNumber JsonReader::number() {
       }
       v = v * 10 + digit;
     }
-    out.magnitude = overflow ? UINT64_MAX : v;
     if (!overflow) {
+      out.magnitude = v;
       // The conversion rounds to nearest, as reading the digits as a double does.
       out.value = static_cast<double>(v);
       if (out.negative) out.value = -out.value;
       return out;
     }
+    // An integer beyond 64 bits reads as a floating-point number, as in
+    // Hugging Face tokenizers: no integer field takes it.
+    out.integral = false;
   }
   std::from_chars(s, stop, out.value);
   return out;

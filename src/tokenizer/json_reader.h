@@ -17,9 +17,9 @@ namespace talvorine::tok {
 enum class JsonKind : std::uint8_t { Null, Bool, Number, String, Array, Object, Raw };
 
 struct JsonNumber {
-  bool integral = false;  // written without fraction or exponent
+  bool integral = false;  // written without fraction or exponent, and within 64 bits
   bool negative = false;
-  std::uint64_t magnitude = 0;  // of an integral number (saturated)
+  std::uint64_t magnitude = 0;  // of an integral number
   double value = 0.0;           // out-of-range values read as 0
 
   // Throw talvorine::Error naming `what` when the number is not of that kind.

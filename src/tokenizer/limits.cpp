@@ -14,7 +14,7 @@ Side side_from_json(const Json& def, std::string_view what) {
   const std::string& s = d->as_string(what);
   if (s == "Right") return Side::Right;
   if (s == "Left") return Side::Left;
-  throw Error(fmt("unsupported {}: {}", what, quoted(s)));
+  throw Error(fmt("unsupported {}: {}", what, quoted_excerpt(s)));
 }
 
 void truncate(Ids& ids, std::size_t length, Side side) {
@@ -41,7 +41,7 @@ std::optional<Truncation> Truncation::from_json(const Json* def) {
     else if (name == "OnlySecond")
       t.strategy = Strategy::OnlySecond;
     else
-      throw Error(fmt("unsupported truncation strategy: {}", quoted(name)));
+      throw Error(fmt("unsupported truncation strategy: {}", quoted_excerpt(name)));
   }
   if (const Json* s = def->find("stride"); s != nullptr && !s->is_null()) s->as_size("truncation stride");
   return t;
@@ -98,7 +98,7 @@ std::optional<Padding> Padding::from_json(const Json* def) {
   if (const Json* s = def->find("strategy"); s != nullptr && !s->is_null()) {
     if (s->is_string()) {
       if (s->as_string("padding strategy") != "BatchLongest") {
-        throw Error(fmt("unsupported padding strategy: {}", quoted(s->as_string("padding strategy"))));
+        throw Error(fmt("unsupported padding strategy: {}", quoted_excerpt(s->as_string("padding strategy"))));
       }
     } else {
       p.fixed_length = required(*s, "Fixed", "padding strategy").as_size("padding length");

@@ -156,7 +156,7 @@ SplitBehavior split_behavior_from_json(const Json& v) {
   if (s == "MergedWithPrevious") return SplitBehavior::MergedWithPrevious;
   if (s == "MergedWithNext") return SplitBehavior::MergedWithNext;
   if (s == "Contiguous") return SplitBehavior::Contiguous;
-  throw Error(fmt("unsupported split behavior: {}", quoted(s)));
+  throw Error(fmt("unsupported split behavior: {}", quoted_excerpt(s)));
 }
 
 void cut(const std::vector<Segment>& segments, SplitBehavior behavior,

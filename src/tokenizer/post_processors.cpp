@@ -110,7 +110,7 @@ std::vector<Template::Item> template_items(const Json& list, const std::map<std:
     } else if (const Json* t = piece.find("SpecialToken")) {
       const std::string& id = required(*t, "id", what).as_string(what);
       auto it = specials.find(id);
-      if (it == specials.end()) throw Error(fmt("{}: missing special token {}", what, quoted(id)));
+      if (it == specials.end()) throw Error(fmt("{}: missing special token {}", what, quoted_excerpt(id)));
       items.push_back(Template::Item{false, 0, it->second});
     } else {
       throw Error(fmt("{}: piece must be a Sequence or a SpecialToken", what));
@@ -129,7 +129,7 @@ std::unique_ptr<PostProcessor> make_template(const Json& def) {
       }
       const auto& tokens = required(tok, "tokens", "special token").as_array("special token tokens");
       if (tokens.size() != ids.size())
-        throw Error(fmt("special token {}: ids and tokens differ in length", quoted(name)));
+        throw Error(fmt("special token {}: ids and tokens differ in length", quoted_excerpt(name)));
       specials[name] = std::move(ids);
     }
   }

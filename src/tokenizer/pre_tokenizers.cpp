@@ -205,7 +205,7 @@ std::unique_ptr<PreTokenizer> make_metaspace(const Json& def) {
     else if (name == "never")
       scheme = PrependScheme::Never;
     else
-      throw Error(fmt("Metaspace: unsupported prepend_scheme {}", quoted(name)));
+      throw Error(fmt("Metaspace: unsupported prepend_scheme {}", quoted_excerpt(name)));
   }
   if (const Json* a = def.find("add_prefix_space"); a != nullptr && !a->is_null() && !a->as_bool("add_prefix_space")) {
     if (scheme && *scheme != PrependScheme::Never) {

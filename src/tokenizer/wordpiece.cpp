@@ -52,7 +52,7 @@ class WordPiece final : public Model {
  private:
   std::uint32_t unk_id() const {
     auto id = vocab_.find(unk_);
-    if (!id) throw Error(fmt("WordPiece unknown token {} is not in the vocabulary", quoted(unk_)));
+    if (!id) throw Error(fmt("WordPiece unknown token {} is not in the vocabulary", quoted_excerpt(unk_)));
     return *id;
   }
 

@@ -63,6 +63,32 @@ TEST(Format, QuotedAndListForms) {
   EXPECT_EQ(list_form({"Order book", "say \"hi\""}), R"(["Order book", "say \"hi\""])");
 }
 
+// Long file content is quoted as its first 64 characters, cut between
+// characters, and its length; 64 characters or fewer as quoted() does.
+TEST(Format, QuotedExcerpt) {
+  const std::string a64(64, 'a'), euro64 = [] {
+    std::string s;
+    for (int i = 0; i < 64; ++i) s += "\u20ac";
+    return s;
+  }();
+  struct Case {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"", "\"\""},
+      {"say \"hi\"\n", "\"say \\\"hi\\\"\\n\""},
+      {a64, talvorine::quoted(a64)},
+      {euro64, talvorine::quoted(euro64)},                                 // 64 characters in 192 bytes
+      {a64 + "b", talvorine::quoted(a64) + "... (65 bytes)"},              // one character too many
+      {euro64 + "\u20ac", talvorine::quoted(euro64) + "... (195 bytes)"},  // cut before a 3-byte character
+      {a64.substr(1) + "\u20ac\u20ac",
+       talvorine::quoted(a64.substr(1) + "\u20ac") + "... (69 bytes)"},  // cut after one
+      {std::string(63, '"') + "\n\n", talvorine::quoted(std::string(63, '"') + "\n") + "... (65 bytes)"},
+      {std::string(16 << 20, 'x'), talvorine::quoted(std::string(64, 'x')) + "... (16777216 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoted_excerpt(c.text), c.want);
+}
+
 TEST(Format, DurationForm) {
   using namespace std::chrono;
   struct Case {

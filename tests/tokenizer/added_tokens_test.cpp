@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "complete_added_tokens.h"
 #include "tokenizer/token_matcher.h"
 #include "tokenizer/tokenizer.h"
 
@@ -14,10 +15,11 @@ namespace {
 
 using Ids = std::vector<std::uint32_t>;
 
+// `added`: entries with the members that matter; the others are filled in.
 Tokenizer bpe_with(const std::string& vocab, const std::string& added, bool lowercase = false) {
   return Tokenizer::from_json(R"({"normalizer": )" + std::string(lowercase ? R"({"type": "Lowercase"})" : "null") +
-                              R"(, "added_tokens": )" + added + R"(, "model": {"type": "BPE", "vocab": )" + vocab +
-                              R"(, "merges": []}})");
+                              R"(, "added_tokens": )" + test::complete_added_tokens(added) +
+                              R"(, "model": {"type": "BPE", "vocab": )" + vocab + R"(, "merges": []}})");
 }
 
 TEST(AddedTokens, IdsAndFlagsFollowRegistration) {
@@ -109,13 +111,14 @@ TEST(AddedTokens, IdsAndFlagsFollowRegistration) {
 }
 
 TEST(AddedTokens, MembersAreReadAsWritten) {
-  // An escaped member name, and the last of a repeated member.
-  Tokenizer tok = bpe_with(R"({"a": 0})", R"([{"con\u0074ent": "x\u00e9"}, {"content": "y", "content": "z"},
-      {"content": "s", "special": true, "special": false}, {"content": "t", "normalized": null, "special": true}])");
+  // Escaped member names and values; repeated members are refused (loading_test).
+  Tokenizer tok = Tokenizer::from_json(R"({"added_tokens": [
+      {"con\u0074ent": "x\u00e9", "id": 0, "special": false, "single_word": false, "lstrip": false, "rstrip": false,
+       "normalized": true},
+      {"content": "s", "speci\u0061l": true, "id": 0, "single_word": false, "lstrip": false, "rstrip": false,
+       "normalized": false}], "model": {"type": "BPE", "vocab": {"a": 0}, "merges": []}})");
   EXPECT_EQ(tok.token_to_id("x\u00e9"), 1u);
-  EXPECT_EQ(tok.token_to_id("y"), std::nullopt);
-  EXPECT_EQ(tok.token_to_id("z"), 2u);
-  EXPECT_EQ(tok.decode({1, 2, 3, 4}, true), "x\u00e9 z s");  // "t" is special, "s" no longer
+  EXPECT_EQ(tok.decode({1, 2}, true), "x\u00e9");  // "s" is special
 }
 
 TEST(AddedTokens, ManyTokensKeepTheirIdsAndMatch) {

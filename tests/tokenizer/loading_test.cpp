@@ -10,7 +10,9 @@
 
 #include <sys/stat.h>
 
+#include "complete_added_tokens.h"
 #include "platform/error.h"
+#include "platform/format.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -117,44 +119,70 @@ TEST(TokenizerLoading, TableFaultsKeepTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
 
-// The added tokens are read straight from the text too. Of members given
-// twice the last counts; an entry's faults are reported in a fixed order
-// (content, special, single_word, lstrip, rstrip, normalized, id) whatever the
-// order of its members; JSON syntax anywhere, and the model, come first.
+// The added tokens are read straight from the text too. Every member of an
+// entry is required, once; other members are ignored. An entry's faults are
+// reported in a fixed order whatever the order of its members: a repeated
+// member, then a value of the wrong kind, then a missing member, each in the
+// order content, special, single_word, lstrip, rstrip, normalized, id. JSON
+// syntax anywhere, and the model, come first.
 TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
   auto added = [](const std::string& list) { return with(R"("added_tokens": )" + list); };
-  const std::string missing = "added token: missing field \"content\"";
+  // The entries with every other member at a valid value, but `omit`.
+  auto full = [&](const std::string& list, std::string_view omit = "") {
+    return added(test::complete_added_tokens(list, omit));
+  };
+  auto missing = [](const std::string& field) { return "added token: missing field \"" + field + "\""; };
+  auto twice = [](const std::string& field) { return "added token: duplicate field \"" + field + "\""; };
   const std::string bad_id = "added token id: expected an unsigned 32-bit integer";
+  const std::string one = R"([{"content": "x"}])";
   struct Case {
     std::string json;
     std::string message;
   } cases[] = {
       {added("{}"), "added_tokens: expected an array"},
       {added(R"("x")"), "added_tokens: expected an array"},
-      {added("null"), "(loaded)"},
+      {added("null"), "added_tokens: expected an array"},
       {added("[]"), "(loaded)"},
-      {added("[5]"), missing},
-      {added(R"([{"content": "x"}, [{"content": "y"}]])"), missing},
-      {added(R"([{"id": 1, "special": true}])"), missing},
+      {full(one), "(loaded)"},
+      {added("[5]"), missing("content")},
+      {full(R"([{"content": "x"}, [{"content": "y"}]])"), missing("content")},
+      {added(R"([{"id": 1, "special": true}])"), missing("content")},
+      {full(one, "special"), missing("special")},
+      {full(one, "single_word"), missing("single_word")},
+      {full(one, "lstrip"), missing("lstrip")},
+      {full(one, "rstrip"), missing("rstrip")},
+      {full(one, "normalized"), missing("normalized")},
+      {full(one, "id"), missing("id")},
+      {added(R"([{"content": "x", "id": 1, "lstrip": true}])"), missing("special")},
       {added(R"([{"content": 5}])"), "added token content: expected a string"},
       {added(R"([{"content": null}])"), "added token content: expected a string"},
-      {added(R"([{"content": "x", "content": 5}])"), "added token content: expected a string"},
-      {added(R"([{"content": 5, "content": "x"}])"), "(loaded)"},
+      {full(R"([{"content": "x", "content": 5}])"), twice("content")},
+      {full(R"([{"content": 5, "content": "x"}])"), twice("content")},
+      {full(R"([{"content": "x", "id": 1, "id": 1}])"), twice("id")},
+      {full(R"([{"content": "x", "single_word": true, "single_word": true}])"), twice("single_word")},
+      {full(R"([{"content": "x", "lstrip": false, "lstrip": true}])"), twice("lstrip")},
+      {full(R"([{"content": "x", "rstrip": false, "rstrip": false}])"), twice("rstrip")},
+      {full(R"([{"content": "x", "normalized": false, "normalized": 1}])"), twice("normalized")},
+      {full(R"([{"content": "x", "special": 1, "special": null}])"), twice("special")},
+      {full(R"([{"content": "x", "special": true, "speci\u0061l": true}])"), twice("special")},
+      {full(R"([{"id": 1, "id": 2, "content": "x", "content": "y", "lstrip": 0, "lstrip": 0}])"), twice("content")},
+      {added(R"([{"content": 5, "rstrip": true, "rstrip": true}])"), twice("rstrip")},
+      {full(R"([{"content": "x", "extra": 1, "extra": [2]}])"), "(loaded)"},
       {added(R"([{"id": "1", "normalized": 1, "special": 1, "content": 7}])"),
        "added token content: expected a string"},
       {added(R"([{"id": "1", "normalized": 1, "rstrip": 1, "content": "x"}])"), "rstrip: expected a boolean"},
       {added(R"([{"normalized": 1, "id": "1", "content": "x"}])"), "normalized: expected a boolean"},
       {added(R"([{"content": "x", "single_word": "true"}])"), "single_word: expected a boolean"},
       {added(R"([{"content": "x", "lstrip": 0}])"), "lstrip: expected a boolean"},
-      {added(R"([{"content": "x", "special": 1, "special": null}])"), "(loaded)"},
-      {added(R"([{"content": "x", "special": true, "special": []}])"), "special: expected a boolean"},
+      {full(R"([{"content": "x", "lstrip": null}])"), "lstrip: expected a boolean"},
       {added(R"([{"content": "x", "id": -1}])"), bad_id},
       {added(R"([{"content": "x", "id": 4294967296}])"), bad_id},
+      {added(R"([{"content": "x", "id": 18446744073709551616}])"), bad_id},
       {added(R"([{"content": "x", "id": 1.5}])"), bad_id},
       {added(R"([{"content": "x", "id": null}])"), bad_id},
-      {added(R"([{"content": "x", "id": 1, "id": "1"}])"), bad_id},
-      {added(R"([{"content": "x", "id": 4294967295, "extra": {"a": [1, {"b": null}]}}])"), "(loaded)"},
+      {full(R"([{"content": "x", "id": 4294967295, "extra": {"a": [1, {"b": null}]}}])"), "(loaded)"},
       {added(R"([{"content": "x", "special": 1}, {"content": 2}])"), "special: expected a boolean"},
+      {full(R"([{"content": "x"}, {"content": "y", "id": 1}, {"content": "z"}])", "rstrip"), missing("rstrip")},
       {added(R"([{"content": 2}, {"content": "x", "special": 1}])"), "added token content: expected a string"},
       {added(R"([{"content": 2}, {"content": "x",}])"), "invalid JSON at byte 50: expected a member name"},
       {added("[{\"content\": \"\xff\"}]"), "invalid JSON at byte 31: invalid UTF-8"},
@@ -163,6 +191,106 @@ TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
       {with(R"("added_tokens": [5], "decoder": {"type": "CTC"})"), "unsupported decoder: \"CTC\""},
   };
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
+}
+
+// Sizes are unsigned 64-bit integers; a larger one, like a fraction, is
+// refused rather than clamped.
+TEST(TokenizerLoading, SizesBeyond64BitsAreRefused) {
+  const std::string max = "18446744073709551615", over = "18446744073709551616";
+  auto truncation = [](const std::string& max_length, const std::string& stride) {
+    return with(R"("truncation": {"direction": "Right", "max_length": )" + max_length +
+                R"(, "strategy": "LongestFirst", "stride": )" + stride + "}");
+  };
+  auto padding = [](const std::string& strategy, const std::string& multiple) {
+    return with(R"("padding": {"strategy": )" + strategy + R"(, "direction": "Right", "pad_to_multiple_of": )" +
+                multiple + R"(, "pad_id": 0, "pad_type_id": 0, "pad_token": "a"})");
+  };
+  auto strip = [](const std::string& start) {
+    return with(R"("decoder": {"type": "Strip", "content": "_", "start": )" + start + R"(, "stop": 0})");
+  };
+  auto wordpiece = [](const std::string& max_chars) {
+    return R"({"model": {"type": "WordPiece", "vocab": {"u": 0}, "unk_token": "u", "continuing_subword_prefix": "##", "max_input_chars_per_word": )" +
+           max_chars + "}}";
+  };
+  auto unigram = [](const std::string& unk_id) {
+    return R"({"model": {"type": "Unigram", "vocab": [["a", -1.0]], "unk_id": )" + unk_id + "}}";
+  };
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {truncation(max, "0"), "(loaded)"},
+      {truncation(over, "0"), "truncation max_length: expected a non-negative integer"},
+      {truncation("99999999999999999999999999", "0"), "truncation max_length: expected a non-negative integer"},
+      {truncation("5", max), "(loaded)"},
+      {truncation("5", over), "truncation stride: expected a non-negative integer"},
+      {truncation("5", "1e3"), "truncation stride: expected a non-negative integer"},
+      {padding(R"({"Fixed": )" + max + "}", "null"), "(loaded)"},
+      {padding(R"({"Fixed": )" + over + "}", "null"), "padding length: expected a non-negative integer"},
+      {padding(R"("BatchLongest")", max), "(loaded)"},
+      {padding(R"("BatchLongest")", over), "pad_to_multiple_of: expected a non-negative integer"},
+      {padding(R"("BatchLongest")", "-" + over), "pad_to_multiple_of: expected a non-negative integer"},
+      {strip(max), "(loaded)"},
+      {strip(over), "Strip start: expected a non-negative integer"},
+      {wordpiece(max), "(loaded)"},
+      {wordpiece(over), "max_input_chars_per_word: expected a non-negative integer"},
+      {unigram(over), "unk_id: expected a non-negative integer"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
+}
+
+// Messages quote content from the file; a long one by its first 64 characters
+// and its length in bytes, so that a 16 MiB token makes a short message.
+TEST(TokenizerLoading, LongContentIsQuotedShortly) {
+  const std::string huge(16 << 20, 'x'), long_text = std::string(100, 'y') + "\u00e9";
+  const std::string huge_quote = quoted_excerpt(huge), long_quote = quoted_excerpt(long_text);
+  ASSERT_EQ(huge_quote, "\"" + std::string(64, 'x') + "\"... (16777216 bytes)");
+  ASSERT_EQ(long_quote, "\"" + std::string(64, 'y') + "\"... (102 bytes)");
+  const std::string v = R"({"a": 0, "b": 1, "ab": 2})";
+  auto template_with = [](const std::string& special_id, const std::string& specials) {
+    return with(R"("post_processor": {"type": "TemplateProcessing", "single": [{"SpecialToken": {"id": ")" +
+                special_id + R"(", "type_id": 0}}], "pair": [], "special_tokens": )" + specials + "}");
+  };
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {bpe(v, R"([")" + huge + R"( b"])"), "BPE merge token " + huge_quote + " is not in the vocabulary"},
+      {bpe(v, R"(["a )" + huge + R"("])"), "BPE merge token " + huge_quote + " is not in the vocabulary"},
+      {bpe(R"({"a": 0, ")" + long_text + R"(": 1})", R"(["a )" + long_text + R"("])"),
+       "BPE merge token " + quoted_excerpt("a" + long_text) + " is not in the vocabulary"},
+      {with(R"("normalizer": {"type": ")" + long_text + R"("})"), "unsupported normalizer: " + long_quote},
+      {with(R"("decoder": {"type": "Metaspace", "replacement": "_", "prepend_scheme": ")" + long_text + R"("})"),
+       "Metaspace: unsupported prepend_scheme " + long_quote},
+      {with(R"("pre_tokenizer": {"type": "Metaspace", "replacement": "_", "prepend_scheme": ")" + long_text + R"("})"),
+       "Metaspace: unsupported prepend_scheme " + long_quote},
+      {with(R"("pre_tokenizer": {"type": "Split", "pattern": {"String": "a"}, "behavior": ")" + long_text +
+            R"(", "invert": false})"),
+       "unsupported split behavior: " + long_quote},
+      {with(R"("truncation": {"max_length": 1, "strategy": ")" + long_text + R"("})"),
+       "unsupported truncation strategy: " + long_quote},
+      {with(R"("truncation": {"max_length": 1, "direction": ")" + long_text + R"("})"),
+       "unsupported truncation direction: " + long_quote},
+      {with(R"("padding": {"strategy": ")" + long_text + R"("})"), "unsupported padding strategy: " + long_quote},
+      {template_with(long_text, "{}"), "single template: missing special token " + long_quote},
+      {template_with("a", R"({")" + long_text + R"(": {"id": "a", "ids": [1], "tokens": []}})"),
+       "special token " + long_quote + ": ids and tokens differ in length"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.message;
+
+  // Unknown tokens are looked up, and reported, when the text needs them.
+  auto encode_error = [](const std::string& json) {
+    try {
+      Tokenizer::from_json(json).encode("q");
+    } catch (const Error& e) {
+      return e.message();
+    }
+    return std::string("(encoded)");
+  };
+  EXPECT_EQ(encode_error(bpe(v, "[]", R"(, "unk_token": ")" + long_text + "\"")),
+            "BPE unknown token " + long_quote + " is not in the vocabulary");
+  EXPECT_EQ(encode_error(R"({"model": {"type": "WordPiece", "vocab": {"a": 0}, "unk_token": ")" + long_text + "\"}}"),
+            "WordPiece unknown token " + long_quote + " is not in the vocabulary");
 }
 
 TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
@@ -182,12 +310,12 @@ TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {
 TEST(TokenizerLoading, AddedTokensOutsideTheVocabularyGetTheNextIds) {
   // Thousands of added tokens, with one the model knows ("ab") and one given
   // twice along the way: new tokens are numbered on from the largest id so far.
-  std::string json = R"({"added_tokens": [)";
+  std::string list = "[";
   for (int i = 0; i < 5000; ++i) {
     const std::string content = i == 100 ? "ab" : i == 200 ? "<t7>" : "<t" + std::to_string(i) + ">";
-    json += (i ? "," : "") + (R"({"id": 0, "special": true, "content": ")" + content + R"("})");
+    list += (i ? "," : "") + (R"({"id": 0, "special": true, "content": ")" + content + R"("})");
   }
-  const Tokenizer tok = Tokenizer::from_json(json + "], " + kTinyModel + "}");
+  const Tokenizer tok = Tokenizer::from_json(with(R"("added_tokens": )" + test::complete_added_tokens(list + "]")));
   EXPECT_EQ(tok.token_to_id("<t0>"), 3u);
   EXPECT_EQ(tok.token_to_id("ab"), 2u);
   EXPECT_EQ(tok.token_to_id("<t7>"), 10u);
