@@ -23,11 +23,6 @@ struct BpeOptions {
   bool ignore_merges = false;
 };
 
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return hash_bytes(s); }
-};
-
 class Bpe final : public Model {
  public:
   Bpe(StringIdMap vocab, PairMap merges, BpeOptions options)
@@ -190,7 +185,7 @@ class Bpe final : public Model {
   BpeOptions options_;
   std::optional<std::uint32_t> unk_id_;
   mutable std::shared_mutex cache_mutex_;
-  mutable std::unordered_map<std::string, std::vector<std::uint32_t>, StringHash, std::equal_to<>> cache_;
+  mutable std::unordered_map<std::string, std::vector<std::uint32_t>, KeyedHash, std::equal_to<>> cache_;
 };
 
 // The merge table, built as the merges are read in rank order. A merge that
