@@ -194,9 +194,11 @@ class Bpe final : public Model {
 class MergeTable {
  public:
   // `prefix`: the continuing-subword prefix; none when the options could not
-  // be read (their error comes first, so nothing is checked).
+  // be read (their error comes first, so nothing is checked). `count`: the
+  // entries the list holds, not yet checked; room is made for no more merges
+  // than the vocabulary has tokens, and the table grows past that as merges pass.
   MergeTable(const StringIdMap& vocab, const std::string* prefix, std::size_t count) : vocab_(vocab), prefix_(prefix) {
-    merges_.reserve(count);
+    merges_.reserve(std::min(count, vocab.size()));
   }
 
   void add(std::string_view a, std::string_view b) {

@@ -45,16 +45,17 @@ std::size_t capacity_for(std::size_t n) {
 void StringIdMap::reserve(std::size_t n, std::size_t bytes) {
   arena_.reserve(bytes);
   entries_.reserve(n);
-  if (capacity_for(n) > slots_.size()) {
-    TableVector<Slot> old = std::move(slots_);
-    slots_.assign(capacity_for(n), Slot{});
-    std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.text.len == kEmpty) continue;
-      std::size_t i = s.hash & mask;
-      while (slots_[i].text.len != kEmpty) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
+}
+
+void StringIdMap::grow() {
+  TableVector<Slot> old = std::move(slots_);
+  slots_.assign(capacity_for(size_ + 1), Slot{});
+  std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.text.len == kEmpty) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].text.len != kEmpty) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 
@@ -73,7 +74,7 @@ std::size_t StringIdMap::probe(std::string_view key, std::uint32_t h) const {
 }
 
 void StringIdMap::insert(std::string_view key, std::uint32_t id) {
-  if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) reserve(size_ + 1);
+  if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) grow();
   const auto h = static_cast<std::uint32_t>(key_.bytes(key));
   Slot& slot = slots_[probe(key, h)];
   if (slot.text.len != kEmpty) {

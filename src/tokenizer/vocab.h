@@ -35,7 +35,9 @@ using TableVector = std::vector<T, TableAllocator<T>>;
 // existing text replaces its id; an id given to several texts names the last.
 class StringIdMap {
  public:
-  // Room for `n` texts of `bytes` bytes in all.
+  // Room for `n` texts of `bytes` bytes in all: address space only, which
+  // fills as texts are inserted (the counts may come from a file not yet
+  // checked). The slots grow with the distinct texts.
   void reserve(std::size_t n, std::size_t bytes = 0);
   void insert(std::string_view key, std::uint32_t id);
   std::optional<std::uint32_t> find(std::string_view key) const;
@@ -63,6 +65,8 @@ class StringIdMap {
     Text text;
     std::uint32_t id;
   };
+  // Doubles the slots, or makes the first ones.
+  void grow();
   // The slot that holds `key` (hash `h`), or the empty slot where it would go.
   std::size_t probe(std::string_view key, std::uint32_t h) const;
   std::string_view view(Text t) const { return std::string_view(arena_.data() + t.offset, t.len); }

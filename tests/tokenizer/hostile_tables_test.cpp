@@ -1,4 +1,5 @@
-// Definitions built to hurt the loader: keys that flood a table's slots.
+// Definitions built to hurt the loader: keys that flood a table's slots, and
+// merge lists that announce far more entries than they hold.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,63 @@ TEST(HostileTables, ResultsDoNotDependOnTheHashKey) {
       tok::ScopedHashSeed key(seed);
       EXPECT_EQ(outcome(def, texts), under_process_key) << "seed " << seed << " on " << def.substr(0, 200);
     }
+  }
+}
+
+// The peak resident memory of the process grows by this much while `work` runs.
+// Zero when the kernel does not let the peak be reset.
+std::size_t peak_growth_bytes(const std::function<void()>& work) {
+  auto status_kib = [](const char* field) -> std::size_t {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field))) * 1024;
+    }
+    return 0;
+  };
+  std::ofstream reset("/proc/self/clear_refs");
+  reset << "5";  // the peak restarts at the current resident size
+  reset.close();
+  if (!reset) return 0;
+  const std::size_t before = status_kib("VmHWM:");
+  work();
+  return status_kib("VmHWM:") - before;
+}
+
+// Tables are sized from counts a definition announces before its entries are
+// checked; a failed load must not pay for entries it never had.
+TEST(HostileTables, FailedLoadsPeakNearTheirSize) {
+  constexpr std::size_t kEntries = 4 << 20;
+  const std::string empty_lines(2 * kEntries, '\n');
+  std::string zeros = "[0";
+  for (std::size_t i = 1; i < kEntries; ++i) zeros += ",0";
+  const std::string zero_merges = bpe_definition(R"({"a": 0})", zeros + "]");
+  std::string same_key = "{";
+  for (std::size_t i = 0; i < kEntries / 2; ++i) same_key += "\"\":0,";
+  same_key = bpe_definition(same_key + "\"a\": \"x\"}", "[]");
+  struct Case {
+    const char* name;
+    std::size_t input_bytes;
+    std::function<void()> load;
+    const char* error;
+  } cases[] = {
+      {"merges.txt of empty lines", empty_lines.size(), [&] { tok::make_bpe_from_texts(R"({"a": 0})", empty_lines); },
+       "BPE merges: line 1 is not two tokens separated by one space"},
+      {"merges array of numbers", zero_merges.size(), [&] { Tokenizer::from_json(zero_merges); },
+       "BPE merge: expected an array"},
+      {"vocabulary of one key", same_key.size(), [&] { Tokenizer::from_json(same_key); },
+       "BPE vocab: expected an unsigned 32-bit integer"},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    const std::size_t growth = peak_growth_bytes([&] {
+      try {
+        c.load();
+      } catch (const Error& e) {
+        message = e.message();
+      }
+    });
+    EXPECT_EQ(message, c.error) << c.name;
+    EXPECT_LT(growth, 3 * c.input_bytes) << c.name << ": the failed load's peak grew by " << growth << " bytes";
   }
 }
 
