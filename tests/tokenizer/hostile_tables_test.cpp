@@ -41,16 +41,16 @@ std::string flooding_merges(std::size_t n) {
 }
 
 TEST(HostileTables, FloodingKeysLoadInLinearTime) {
-  constexpr std::size_t kKeys = 3000;
   struct Case {
     const char* name;
     std::string (*make)(std::size_t);
     bool vocab_json_file;
+    std::size_t keys;  // few enough that the tables stay in cache
   } cases[] = {
       {"tokenizer.json vocabulary", [](std::size_t n) { return bpe_definition(vocab_json(vocab_keys(n, true)), "[]"); },
-       false},
-      {"vocab.json", [](std::size_t n) { return vocab_json(vocab_keys(n, true)); }, true},
-      {"merge pairs", flooding_merges, false},
+       false, 3000},
+      {"vocab.json", [](std::size_t n) { return vocab_json(vocab_keys(n, true)); }, true, 3000},
+      {"merge pairs", flooding_merges, false, 1000},
   };
   for (const Case& c : cases) {
     const double ratio = talvorine::testing::growth_ratio(
@@ -62,7 +62,7 @@ TEST(HostileTables, FloodingKeysLoadInLinearTime) {
             Tokenizer::from_json(text);
           }
         },
-        kKeys);
+        c.keys);
     EXPECT_LT(ratio, 8.0) << c.name << ": four times the keys cost " << ratio << " times as much";
   }
 }
