@@ -62,7 +62,7 @@ TEST(HostileTables, FloodingKeysLoadInLinearTime) {
             Tokenizer::from_json(text);
           }
         },
-        c.keys);
+        c.keys, 7);
     EXPECT_LT(ratio, 8.0) << c.name << ": four times the keys cost " << ratio << " times as much";
   }
 }
