@@ -40,6 +40,13 @@ std::string flooding_merges(std::size_t n) {
   return bpe_definition(vocab + "}", merges + "]");
 }
 
+// A Unigram model (as the reranker's) whose pieces flood the text table.
+std::string unigram_definition(std::size_t n) {
+  std::string pieces = "[";
+  for (const std::string& key : vocab_keys(n, true)) pieces += (pieces.size() > 1 ? ", [\"" : "[\"") + key + "\", -1]";
+  return R"({"model": {"type": "Unigram", "vocab": )" + pieces + "]}}";
+}
+
 TEST(HostileTables, FloodingKeysLoadInLinearTime) {
   struct Case {
     const char* name;
@@ -50,6 +57,7 @@ TEST(HostileTables, FloodingKeysLoadInLinearTime) {
       {"tokenizer.json vocabulary", [](std::size_t n) { return bpe_definition(vocab_json(vocab_keys(n, true)), "[]"); },
        false, 3000},
       {"vocab.json", [](std::size_t n) { return vocab_json(vocab_keys(n, true)); }, true, 3000},
+      {"Unigram pieces", unigram_definition, false, 3000},
       {"merge pairs", flooding_merges, false, 1000},
   };
   for (const Case& c : cases) {
