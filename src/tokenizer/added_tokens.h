@@ -65,7 +65,7 @@ class AddedVocabulary {
   // id -> tokens_ index: new ids are consecutive and sit in a vector, others in a hash map.
   std::uint32_t dense_base_ = 0;
   std::vector<std::uint32_t> dense_index_;
-  std::unordered_map<std::uint32_t, std::uint32_t> sparse_index_;
+  std::unordered_map<std::uint32_t, std::uint32_t, KeyedHash> sparse_index_;
   std::optional<std::uint32_t> max_id_;
   StringIdMap by_content_;
   StringIdMap special_;            // contents registered as special at least once

@@ -23,11 +23,6 @@ struct BpeOptions {
   bool ignore_merges = false;
 };
 
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return hash_bytes(s); }
-};
-
 class Bpe final : public Model {
  public:
   Bpe(StringIdMap vocab, PairMap merges, BpeOptions options)
@@ -191,7 +186,7 @@ class Bpe final : public Model {
   BpeOptions options_;
   std::optional<std::uint32_t> unk_id_;
   mutable std::shared_mutex cache_mutex_;
-  mutable std::unordered_map<std::string, std::vector<std::uint32_t>, StringHash, std::equal_to<>> cache_;
+  mutable std::unordered_map<std::string, std::vector<std::uint32_t>, KeyedHash, std::equal_to<>> cache_;
 };
 
 // The merge table, built as the merges are read in rank order. A merge that
@@ -200,9 +195,11 @@ class Bpe final : public Model {
 class MergeTable {
  public:
   // `prefix`: the continuing-subword prefix; none when the options could not
-  // be read (their error comes first, so nothing is checked).
+  // be read (their error comes first, so nothing is checked). `count`: the
+  // entries the list holds, not yet checked; room is made for no more merges
+  // than the vocabulary has tokens, and the table grows past that as merges pass.
   MergeTable(const StringIdMap& vocab, const std::string* prefix, std::size_t count) : vocab_(vocab), prefix_(prefix) {
-    merges_.reserve(count);
+    merges_.reserve(std::min(count, vocab.size()));
   }
 
   void add(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
+#include "tokenizer/hash.h"
 #include "tokenizer/unicode.h"
 
 namespace talvorine::tok {
@@ -43,7 +44,7 @@ class PieceTrie {
   }
 
  private:
-  std::unordered_map<std::uint64_t, std::uint32_t> children_;
+  std::unordered_map<std::uint64_t, std::uint32_t, KeyedHash> children_;
   std::vector<std::int64_t> value_;
 };
 

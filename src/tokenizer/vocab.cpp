@@ -11,23 +11,6 @@
 
 namespace talvorine::tok {
 
-std::uint64_t hash_bytes(std::string_view s) {
-  // FNV-1a over 8-byte words with a final avalanche.
-  std::uint64_t h = 0xcbf29ce484222325ULL ^ s.size();
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0x100000001b3ULL;
-    h ^= h >> 29;
-  }
-  for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ULL;
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  return h;
-}
-
 void* allocate_table(std::size_t bytes) {
   if (bytes < kHugePageBytes) return ::operator new(bytes);
   // Map a huge page more than needed and trim both ends to align the block.
@@ -62,16 +45,17 @@ std::size_t capacity_for(std::size_t n) {
 void StringIdMap::reserve(std::size_t n, std::size_t bytes) {
   arena_.reserve(bytes);
   entries_.reserve(n);
-  if (capacity_for(n) > slots_.size()) {
-    TableVector<Slot> old = std::move(slots_);
-    slots_.assign(capacity_for(n), Slot{});
-    std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (s.text.len == kEmpty) continue;
-      std::size_t i = s.hash & mask;
-      while (slots_[i].text.len != kEmpty) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
+}
+
+void StringIdMap::grow() {
+  TableVector<Slot> old = std::move(slots_);
+  slots_.assign(capacity_for(size_ + 1), Slot{});
+  std::size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.text.len == kEmpty) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].text.len != kEmpty) i = (i + 1) & mask;
+    slots_[i] = s;
   }
 }
 
@@ -90,8 +74,8 @@ std::size_t StringIdMap::probe(std::string_view key, std::uint32_t h) const {
 }
 
 void StringIdMap::insert(std::string_view key, std::uint32_t id) {
-  if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) reserve(size_ + 1);
-  const auto h = static_cast<std::uint32_t>(hash_bytes(key));
+  if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) grow();
+  const auto h = static_cast<std::uint32_t>(key_.bytes(key));
   Slot& slot = slots_[probe(key, h)];
   if (slot.text.len != kEmpty) {
     slot.id = id;
@@ -107,7 +91,7 @@ void StringIdMap::insert(std::string_view key, std::uint32_t id) {
 
 std::optional<std::uint32_t> StringIdMap::find(std::string_view key) const {
   if (slots_.empty()) return std::nullopt;
-  const Slot& slot = slots_[probe(key, static_cast<std::uint32_t>(hash_bytes(key)))];
+  const Slot& slot = slots_[probe(key, static_cast<std::uint32_t>(key_.bytes(key)))];
   if (slot.text.len == kEmpty) return std::nullopt;
   return slot.id;
 }
@@ -139,12 +123,6 @@ std::optional<std::string_view> StringIdMap::text_of(std::uint32_t id) const {
 
 namespace {
 std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
-std::uint64_t mix(std::uint64_t k) {
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdULL;
-  k ^= k >> 33;
-  return k;
-}
 }  // namespace
 
 void PairMap::reserve(std::size_t n) {
@@ -154,7 +132,7 @@ void PairMap::reserve(std::size_t n) {
   std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.key == UINT64_MAX) continue;
-    std::size_t i = mix(s.key) & mask;
+    std::size_t i = slot_of(s.key);
     while (slots_[i].key != UINT64_MAX) i = (i + 1) & mask;
     slots_[i] = s;
   }
@@ -165,7 +143,7 @@ void PairMap::insert(std::uint32_t a, std::uint32_t b, Merge m) {
   if (slots_.empty() || (size_ + 1) * 5 > slots_.size() * 3) reserve(size_ + 1);
   std::uint64_t key = pair_key(a, b);
   std::size_t mask = slots_.size() - 1;
-  std::size_t i = mix(key) & mask;
+  std::size_t i = slot_of(key);
   while (slots_[i].key != UINT64_MAX) {
     if (slots_[i].key == key) {
       slots_[i].merge = m;
@@ -181,7 +159,7 @@ const PairMap::Merge* PairMap::find(std::uint32_t a, std::uint32_t b) const {
   if (slots_.empty()) return nullptr;
   std::uint64_t key = pair_key(a, b);
   std::size_t mask = slots_.size() - 1;
-  std::size_t i = mix(key) & mask;
+  std::size_t i = slot_of(key);
   while (slots_[i].key != UINT64_MAX) {
     if (slots_[i].key == key) return &slots_[i].merge;
     i = (i + 1) & mask;

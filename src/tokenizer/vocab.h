@@ -1,5 +1,6 @@
 // Hash tables for vocabularies: token text to id, and id pairs to a merge.
-// Open addressing over flat arrays keeps lookups cheap on the encoding path.
+// Open addressing over flat arrays keeps lookups cheap on the encoding path;
+// the hash is keyed (tokenizer/hash.h), so a file cannot choose the slots.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace talvorine::tok {
+#include "tokenizer/hash.h"
 
-std::uint64_t hash_bytes(std::string_view s);
+namespace talvorine::tok {
 
 // Memory for large tables: blocks of 2 MiB or more go on huge pages where the
 // system offers them (one page fault and one TLB entry per 2 MiB, not per 4 KiB).
@@ -34,7 +35,9 @@ using TableVector = std::vector<T, TableAllocator<T>>;
 // existing text replaces its id; an id given to several texts names the last.
 class StringIdMap {
  public:
-  // Room for `n` texts of `bytes` bytes in all.
+  // Room for `n` texts of `bytes` bytes in all: address space only, which
+  // fills as texts are inserted (the counts may come from a file not yet
+  // checked). The slots grow with the distinct texts.
   void reserve(std::size_t n, std::size_t bytes = 0);
   void insert(std::string_view key, std::uint32_t id);
   std::optional<std::uint32_t> find(std::string_view key) const;
@@ -62,10 +65,13 @@ class StringIdMap {
     Text text;
     std::uint32_t id;
   };
+  // Doubles the slots, or makes the first ones.
+  void grow();
   // The slot that holds `key` (hash `h`), or the empty slot where it would go.
   std::size_t probe(std::string_view key, std::uint32_t h) const;
   std::string_view view(Text t) const { return std::string_view(arena_.data() + t.offset, t.len); }
 
+  HashKey key_ = HashKey::current();
   TableVector<Slot> slots_;
   TableVector<char> arena_;
   TableVector<Entry> entries_;
@@ -90,6 +96,9 @@ class PairMap {
     std::uint64_t key = UINT64_MAX;
     Merge merge{};
   };
+  std::size_t slot_of(std::uint64_t key) const { return key_.word(key) & (slots_.size() - 1); }
+
+  HashKey key_ = HashKey::current();
   TableVector<Slot> slots_;
   std::size_t size_ = 0;
 };
