@@ -2,6 +2,13 @@
 // working directory that holds (or lacks) the model folder "C:/AI_Models".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/model_fixtures.h"
 #include "support/process.h"
 
@@ -28,10 +35,12 @@ void add_reranker(const ScratchDir& dir) {
 
 void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
 
-testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args) {
+testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args,
+                          std::map<std::string, std::optional<std::string>> env = {}) {
   testing::RunOptions o;
   o.args = std::move(args);
   o.cwd = dir.path().string();
+  o.env = std::move(env);
   return testing::run(o);
 }
 
@@ -71,6 +80,26 @@ TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
   EXPECT_EQ(r.out.find("Initializing Qwen", after), std::string::npos);
   EXPECT_EQ(r.out.find("Initializing BGE", after), std::string::npos);
   EXPECT_NE(r.out.find("[4] Executing 6-Vector Autonomous Analysis for DIXON..."), std::string::npos);
+}
+
+// An ONNX Runtime found first on the library path that the program cannot use
+// (no entry point, or too old for the C API version) is passed over for the
+// library the program was built against: both models attach as usual.
+TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
+  ScratchDir dir;
+  add_reranker(dir);
+  add_qwen(dir);
+  const auto expected = run_in(dir, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(expected.exit_code, 0) << expected.err;
+  ASSERT_NE(expected.out.find(kQwenLines + kRerankerLines), std::string::npos) << expected.out;
+  for (const char* kind : {"no_entry", "old_version"}) {
+    SCOPED_TRACE(kind);
+    const auto r = run_in(dir, {"analyze", "-s", "DIXON"}, {{"LD_LIBRARY_PATH", testing::fake_onnxruntime_dir(kind)}});
+    EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected.out);
+  }
 }
 
 TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
