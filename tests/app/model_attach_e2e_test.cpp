@@ -141,5 +141,59 @@ TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
   }
 }
 
+// A tokenizer definition of 64 MiB whose merges are 32 Mi zeros: reading it
+// needs far more memory than the rest of the run (about 1.3 GB against 0.15).
+void write_huge_tokenizer(const std::string& path) {
+  constexpr std::size_t kZeros = 32u << 20;
+  std::string json = R"({"model":{"type":"BPE","vocab":{"a":0},"merges":[)";
+  json.reserve(json.size() + 2 * kZeros + 3);
+  for (std::size_t i = 0; i < kZeros; ++i) json += i == 0 ? "0" : ",0";
+  json += "]}}";
+  testing::write_file(path, json);
+}
+
+// A model whose tokenizer cannot be loaded for lack of memory costs one
+// warning line, as any other failed attach; the run goes on without it.
+TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a virtual memory limit";
+#endif
+  struct Case {
+    void (*add)(const ScratchDir&);
+    std::string tokenizer;
+    std::string start_lines;  // the constructor's, printed before it fails
+    std::string warning;
+  };
+  const Case cases[] = {
+      {add_reranker, "C:/AI_Models/bge_reranker/tokenizer.json",
+       "Initializing BGE Reranker Model...\n - Model Path: C:/AI_Models/bge_reranker/model.onnx\n",
+       "Failed to initialize BGE Reranker ONNX: out of memory\n"},
+      {add_qwen, "C:/AI_Models/qwen2-vl-2b/tokenizer.json",
+       "Initializing Qwen Multimodal LLM (Brain + Vision + OCR Core)...\n"
+       " - LLM Brain Model: C:/AI_Models/qwen2-vl-2b/llmmodel.onnx\n"
+       " - Loading Qwen Vision Model: C:/AI_Models/qwen2-vl-2b/visionmodel.onnx\n",
+       "Failed to initialize Local Qwen LLM: out of memory\n"},
+  };
+  ScratchDir bare;
+  const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokenizer);
+    ScratchDir dir;
+    c.add(dir);
+    write_huge_tokenizer(dir.file(c.tokenizer));
+    testing::RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "ulimit -v 600000 && exec \"$0\" analyze -s DIXON", TALVORINE_BIN};
+    o.cwd = dir.path().string();
+    const auto r = testing::run(o);
+    EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, c.warning);
+    ASSERT_NE(r.out.find(c.start_lines), std::string::npos) << r.out;
+    EXPECT_EQ(without(r.out, c.start_lines), plain.out);
+  }
+}
+
 }  // namespace
 }  // namespace talvorine
