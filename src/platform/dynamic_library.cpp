@@ -27,7 +27,7 @@ DynamicLibrary DynamicLibrary::open(std::initializer_list<const char*> names, co
       usable(DynamicLibrary(h, name));
       return DynamicLibrary(h, name);
     } catch (const Error& e) {
-      // Only asked for its entry points so far: nothing refers to it yet.
+      // The check only looked it over: nothing refers to it yet.
       ::dlclose(h);
       reasons += std::string(name) + ": " + e.one_line();
     }

@@ -14,8 +14,8 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 
-const std::string kNoEntry = testing::fake_onnxruntime_dir("no_entry") + "/libonnxruntime.so.1";
-const std::string kOldVersion = testing::fake_onnxruntime_dir("old_version") + "/libonnxruntime.so.1";
+const std::string kNoEntry = testing::fake_onnxruntime("no_entry");
+const std::string kOldVersion = testing::fake_onnxruntime("old_version");
 
 // Accepts a library only when it exports OrtGetApiBase.
 const DynamicLibrary::Check kNeedsEntry = [](const DynamicLibrary& lib) { lib.symbol("OrtGetApiBase"); };

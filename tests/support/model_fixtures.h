@@ -19,6 +19,9 @@ inline std::string model_fixture(const std::string& relative) {
 inline std::string fake_onnxruntime_dir(const std::string& kind) {
   return std::string(TALVORINE_FAKE_ORT_DIR) + "/" + kind;
 }
+inline std::string fake_onnxruntime(const std::string& kind) {
+  return fake_onnxruntime_dir(kind) + "/libonnxruntime.so.1";
+}
 
 // A fresh directory removed with everything in it at the end of the scope.
 class ScratchDir {
