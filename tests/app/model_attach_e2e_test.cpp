@@ -174,6 +174,14 @@ TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
        " - Loading Qwen Vision Model: C:/AI_Models/qwen2-vl-2b/visionmodel.onnx\n",
        "Failed to initialize Local Qwen LLM: out of memory\n"},
   };
+  // `analyze -s DIXON` in `dir` with its address space limited to about 600 MB.
+  const auto run_limited = [](const ScratchDir& dir) {
+    testing::RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "ulimit -v 600000 && exec \"$0\" analyze -s DIXON", TALVORINE_BIN};
+    o.cwd = dir.path().string();
+    return testing::run(o);
+  };
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
@@ -181,12 +189,12 @@ TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
     SCOPED_TRACE(c.tokenizer);
     ScratchDir dir;
     c.add(dir);
+    // The runtime's thread pool grows with the machine's cores: the limit
+    // only tells the huge definition apart where a valid model fits under it.
+    const auto valid = run_limited(dir);
+    if (valid.exit_code != 0 || !valid.err.empty()) GTEST_SKIP() << "a valid model does not attach under the limit";
     write_huge_tokenizer(dir.file(c.tokenizer));
-    testing::RunOptions o;
-    o.program = "/bin/sh";
-    o.args = {"-c", "ulimit -v 600000 && exec \"$0\" analyze -s DIXON", TALVORINE_BIN};
-    o.cwd = dir.path().string();
-    const auto r = testing::run(o);
+    const auto r = run_limited(dir);
     EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, c.warning);
