@@ -1,7 +1,8 @@
 #include "models/ort_api.h"
 
-#include <mutex>
+#include <initializer_list>
 #include <string>
+#include <variant>
 
 #include "platform/dynamic_library.h"
 #include "platform/error.h"
@@ -11,35 +12,49 @@ namespace {
 
 using GetApiBaseFn = const OrtApiBase* (*)();
 
-const OrtApi* load_api() {
-  // The soname first (LD_LIBRARY_PATH, the program's run path), then the
-  // library the program was built against.
-  GetApiBaseFn get_api_base = nullptr;
-  try {
+// The soname first (LD_LIBRARY_PATH, the program's run path), then the
+// library the program was built against.
 #ifdef TALVORINE_ORT_LIBRARY
-    static const DynamicLibrary lib = DynamicLibrary::open({"libonnxruntime.so.1", TALVORINE_ORT_LIBRARY});
+constexpr std::initializer_list<const char*> kCandidates{"libonnxruntime.so.1", TALVORINE_ORT_LIBRARY};
 #else
-    static const DynamicLibrary lib = DynamicLibrary::open({"libonnxruntime.so.1"});
+constexpr std::initializer_list<const char*> kCandidates{"libonnxruntime.so.1"};
 #endif
-    get_api_base = lib.function<GetApiBaseFn>("OrtGetApiBase");
-  } catch (const Error& e) {
-    throw e.context("ONNX Runtime library could not be loaded");
-  }
-  const OrtApi* table = get_api_base()->GetApi(ORT_API_VERSION);
-  if (table == nullptr) {
-    throw Error("ONNX Runtime " + std::string(get_api_base()->GetVersionString()) + " does not offer C API version " +
-                std::to_string(ORT_API_VERSION));
-  }
-  return table;  // the library stays loaded for the life of the process
-}
 
 }  // namespace
 
+const OrtApi* load_api(std::initializer_list<const char*> candidates) {
+  const OrtApi* table = nullptr;
+  try {
+    // The library stays loaded for the life of the process.
+    DynamicLibrary::open(candidates, [&table](const DynamicLibrary& lib) {
+      const OrtApiBase* base = lib.function<GetApiBaseFn>("OrtGetApiBase")();
+      if (base == nullptr) throw Error("OrtGetApiBase returned no API");
+      table = base->GetApi(ORT_API_VERSION);
+      if (table == nullptr) {
+        const char* version = base->GetVersionString();
+        throw Error("ONNX Runtime " + std::string(version ? version : "(unknown version)") +
+                    " does not offer C API version " + std::to_string(ORT_API_VERSION));
+      }
+    });
+  } catch (const Error& e) {
+    throw e.context("ONNX Runtime library could not be loaded");
+  }
+  return table;
+}
+
 const OrtApi& api() {
-  static std::once_flag once;
-  static const OrtApi* table = nullptr;
-  std::call_once(once, [] { table = load_api(); });  // a throw leaves the flag unset: retried next time
-  return *table;
+  // Looked for once, and the outcome kept: a failure is thrown to each caller
+  // from here, never out of the one-time initialisation (std::call_once
+  // cannot pass an exception on with the static libgcc: the process aborts).
+  static const std::variant<const OrtApi*, Error> outcome = []() -> std::variant<const OrtApi*, Error> {
+    try {
+      return load_api(kCandidates);
+    } catch (const Error& e) {
+      return e;
+    }
+  }();
+  if (const Error* e = std::get_if<Error>(&outcome)) throw *e;
+  return *std::get<const OrtApi*>(outcome);
 }
 
 void check(OrtStatus* status) {

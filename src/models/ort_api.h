@@ -8,14 +8,21 @@
 
 #include <onnxruntime_c_api.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 namespace talvorine::ort {
 
 // The API table. Throws talvorine::Error when the library cannot be loaded
-// or does not offer this API version.
+// or does not offer this API version (the same error every time: the library
+// is looked for once).
 const OrtApi& api();
+
+// The API table of the first of `candidates` (library names or paths) that
+// loads, exports OrtGetApiBase and offers this API version; the others are
+// passed over. Throws talvorine::Error naming each candidate's failure.
+const OrtApi* load_api(std::initializer_list<const char*> candidates);
 
 // Throws talvorine::Error carrying the runtime's message when `status` is
 // an error; the status is released either way.

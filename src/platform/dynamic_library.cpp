@@ -7,17 +7,32 @@
 
 namespace talvorine {
 
-DynamicLibrary DynamicLibrary::open(std::initializer_list<const char*> names) {
+DynamicLibrary DynamicLibrary::open(std::initializer_list<const char*> names, const Check& usable) {
   std::string tried;
-  std::string last_error;
+  std::string reasons;
   for (const char* name : names) {
-    if (void* h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) return DynamicLibrary(h, name);
-    const char* err = ::dlerror();
-    last_error = err ? err : "unknown error";
-    if (!tried.empty()) tried += ", ";
+    if (!tried.empty()) {
+      tried += ", ";
+      reasons += "; ";
+    }
     tried += name;
+    void* h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) {
+      const char* err = ::dlerror();
+      reasons += err ? err : "unknown error";
+      continue;
+    }
+    if (!usable) return DynamicLibrary(h, name);
+    try {
+      usable(DynamicLibrary(h, name));
+      return DynamicLibrary(h, name);
+    } catch (const Error& e) {
+      // The check only looked it over: nothing refers to it yet.
+      ::dlclose(h);
+      reasons += std::string(name) + ": " + e.one_line();
+    }
   }
-  throw Error("failed loading " + tried + ": " + last_error);
+  throw Error("failed loading " + tried + ": " + reasons);
 }
 
 void* DynamicLibrary::symbol(const char* name) const {

@@ -2,15 +2,21 @@
 // pays only for the heavy dependencies it actually needs.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace talvorine {
 
 class DynamicLibrary {
  public:
-  // Loads the first of `names` that the dynamic loader finds; throws
-  // talvorine::Error naming the libraries and the loader's message otherwise.
-  static DynamicLibrary open(std::initializer_list<const char*> names);
+  // Throws talvorine::Error to pass a library over (see `open`).
+  using Check = std::function<void(const DynamicLibrary&)>;
+
+  // Loads the first of `names` that the dynamic loader finds and, when given,
+  // `usable` accepts; a library passed over is unloaded again. Throws
+  // talvorine::Error naming the libraries and why each one failed otherwise.
+  static DynamicLibrary open(std::initializer_list<const char*> names, const Check& usable = nullptr);
 
   // The address of `name`; throws talvorine::Error when it is missing.
   void* symbol(const char* name) const;

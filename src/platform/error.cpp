@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace talvorine {
 
@@ -33,6 +34,12 @@ std::string Error::one_line() const {
   std::string out = message_;
   for (const std::string& cause : causes_) out += ": " + cause;
   return out;
+}
+
+std::string one_line_of(const std::exception& e) {
+  if (const auto* ours = dynamic_cast<const Error*>(&e)) return ours->one_line();
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "out of memory";
+  return e.what();
 }
 
 std::string os_error_text(int errnum) {

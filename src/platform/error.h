@@ -32,6 +32,10 @@ class Error : public std::exception {
   std::vector<std::string> causes_;
 };
 
+// The one-line form of any exception: Error::one_line() for ours, "out of
+// memory" for std::bad_alloc, what() for the rest.
+std::string one_line_of(const std::exception& e);
+
 // "Broken pipe (os error 32)".
 std::string os_error_text(int errnum);
 

@@ -2,6 +2,13 @@
 // working directory that holds (or lacks) the model folder "C:/AI_Models".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/model_fixtures.h"
 #include "support/process.h"
 
@@ -28,10 +35,12 @@ void add_reranker(const ScratchDir& dir) {
 
 void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
 
-testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args) {
+testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args,
+                          std::map<std::string, std::optional<std::string>> env = {}) {
   testing::RunOptions o;
   o.args = std::move(args);
   o.cwd = dir.path().string();
+  o.env = std::move(env);
   return testing::run(o);
 }
 
@@ -73,6 +82,26 @@ TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
   EXPECT_NE(r.out.find("[4] Executing 6-Vector Autonomous Analysis for DIXON..."), std::string::npos);
 }
 
+// An ONNX Runtime found first on the library path that the program cannot use
+// (no entry point, or too old for the C API version) is passed over for the
+// library the program was built against: both models attach as usual.
+TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
+  ScratchDir dir;
+  add_reranker(dir);
+  add_qwen(dir);
+  const auto expected = run_in(dir, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(expected.exit_code, 0) << expected.err;
+  ASSERT_NE(expected.out.find(kQwenLines + kRerankerLines), std::string::npos) << expected.out;
+  for (const char* kind : {"no_entry", "old_version"}) {
+    SCOPED_TRACE(kind);
+    const auto r = run_in(dir, {"analyze", "-s", "DIXON"}, {{"LD_LIBRARY_PATH", testing::fake_onnxruntime_dir(kind)}});
+    EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected.out);
+  }
+}
+
 TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
   {
     // Only the reranker; a language-model folder missing one of its four files.
@@ -109,6 +138,68 @@ TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(r.err.starts_with("Failed to initialize Local Qwen LLM: ")) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A tokenizer definition of 64 MiB whose merges are 32 Mi zeros: reading it
+// needs far more memory than the rest of the run (about 1.3 GB against 0.15).
+void write_huge_tokenizer(const std::string& path) {
+  constexpr std::size_t kZeros = 32u << 20;
+  std::string json = R"({"model":{"type":"BPE","vocab":{"a":0},"merges":[)";
+  json.reserve(json.size() + 2 * kZeros + 3);
+  for (std::size_t i = 0; i < kZeros; ++i) json += i == 0 ? "0" : ",0";
+  json += "]}}";
+  testing::write_file(path, json);
+}
+
+// A model whose tokenizer cannot be loaded for lack of memory costs one
+// warning line, as any other failed attach; the run goes on without it.
+TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a virtual memory limit";
+#endif
+  struct Case {
+    void (*add)(const ScratchDir&);
+    std::string tokenizer;
+    std::string start_lines;  // the constructor's, printed before it fails
+    std::string warning;
+  };
+  const Case cases[] = {
+      {add_reranker, "C:/AI_Models/bge_reranker/tokenizer.json",
+       "Initializing BGE Reranker Model...\n - Model Path: C:/AI_Models/bge_reranker/model.onnx\n",
+       "Failed to initialize BGE Reranker ONNX: out of memory\n"},
+      {add_qwen, "C:/AI_Models/qwen2-vl-2b/tokenizer.json",
+       "Initializing Qwen Multimodal LLM (Brain + Vision + OCR Core)...\n"
+       " - LLM Brain Model: C:/AI_Models/qwen2-vl-2b/llmmodel.onnx\n"
+       " - Loading Qwen Vision Model: C:/AI_Models/qwen2-vl-2b/visionmodel.onnx\n",
+       "Failed to initialize Local Qwen LLM: out of memory\n"},
+  };
+  // `analyze -s DIXON` in `dir` with its address space limited to about 600 MB.
+  const auto run_limited = [](const ScratchDir& dir) {
+    testing::RunOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "ulimit -v 600000 && exec \"$0\" analyze -s DIXON", TALVORINE_BIN};
+    o.cwd = dir.path().string();
+    return testing::run(o);
+  };
+  ScratchDir bare;
+  const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tokenizer);
+    ScratchDir dir;
+    c.add(dir);
+    // The runtime's thread pool grows with the machine's cores: the limit
+    // only tells the huge definition apart where a valid model fits under it.
+    const auto valid = run_limited(dir);
+    if (valid.exit_code != 0 || !valid.err.empty()) GTEST_SKIP() << "a valid model does not attach under the limit";
+    write_huge_tokenizer(dir.file(c.tokenizer));
+    const auto r = run_limited(dir);
+    EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, c.warning);
+    ASSERT_NE(r.out.find(c.start_lines), std::string::npos) << r.out;
+    EXPECT_EQ(without(r.out, c.start_lines), plain.out);
   }
 }
 

@@ -14,6 +14,15 @@ inline std::string model_fixture(const std::string& relative) {
   return std::string(TALVORINE_MODEL_FIXTURES) + "/" + relative;
 }
 
+// The folder holding a stand-in libonnxruntime.so.1 the program cannot use:
+// "no_entry" (no OrtGetApiBase) or "old_version" (offers no API version).
+inline std::string fake_onnxruntime_dir(const std::string& kind) {
+  return std::string(TALVORINE_FAKE_ORT_DIR) + "/" + kind;
+}
+inline std::string fake_onnxruntime(const std::string& kind) {
+  return fake_onnxruntime_dir(kind) + "/libonnxruntime.so.1";
+}
+
 // A fresh directory removed with everything in it at the end of the scope.
 class ScratchDir {
  public:

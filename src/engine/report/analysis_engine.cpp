@@ -37,8 +37,8 @@ std::optional<Reranker> attach_reranker(const LogSink& log) {
     return Reranker([adapter = std::move(adapter)](std::string_view query, std::vector<std::string> documents) {
       return adapter.rerank(std::string(query), std::move(documents));
     });
-  } catch (const Error& e) {
-    log.warning("Failed to initialize BGE Reranker ONNX: " + e.one_line());
+  } catch (const std::exception& e) {  // a failed allocation too: the run goes on without the model
+    log.warning("Failed to initialize BGE Reranker ONNX: " + one_line_of(e));
     return std::nullopt;
   }
 }

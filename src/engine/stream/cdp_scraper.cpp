@@ -7,6 +7,7 @@
 
 #include "engine/stream/html_strip.h"
 #include "models/model_paths.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 namespace talvorine {
@@ -38,8 +39,8 @@ std::shared_ptr<const QwenLlmAdapter> attach_llm(const LogSink& log) {
     auto adapter = std::make_shared<const QwenLlmAdapter>(llm, vision, tokenizer, log);
     log.info("Successfully attached Local Qwen LLM from " + llm);
     return adapter;
-  } catch (const Error& e) {
-    log.warning("Failed to initialize Local Qwen LLM: " + e.one_line());
+  } catch (const std::exception& e) {  // a failed allocation too: the run goes on without the model
+    log.warning("Failed to initialize Local Qwen LLM: " + one_line_of(e));
     return nullptr;
   }
 }
