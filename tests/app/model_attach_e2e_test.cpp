@@ -141,15 +141,12 @@ TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
   }
 }
 
-// A tokenizer definition of 64 MiB whose merges are 32 Mi zeros: reading it
-// needs far more memory than the rest of the run (about 1.3 GB against 0.15).
+// A tokenizer file of 4 GiB: more than the limited run's address space can
+// map or hold, so reading it runs out of memory. The file is sparse: it takes
+// no room on disk, and reading its holes costs next to nothing.
 void write_huge_tokenizer(const std::string& path) {
-  constexpr std::size_t kZeros = 32u << 20;
-  std::string json = R"({"model":{"type":"BPE","vocab":{"a":0},"merges":[)";
-  json.reserve(json.size() + 2 * kZeros + 3);
-  for (std::size_t i = 0; i < kZeros; ++i) json += i == 0 ? "0" : ",0";
-  json += "]}}";
-  testing::write_file(path, json);
+  testing::write_file(path, "");
+  std::filesystem::resize_file(path, std::uintmax_t{4} << 30);
 }
 
 // A model whose tokenizer cannot be loaded for lack of memory costs one
