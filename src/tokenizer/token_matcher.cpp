@@ -48,7 +48,7 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
   // lie together and each level of the trie is one sweep over the arena.
   std::size_t total = 0;
   for (const Item& item : items) total += keys[item.key].first.size();
-  if (total >= kRoot) throw Error("added tokens too long");
+  if (total >= kRoot) throw Error("added token too long");
   arena_.reserve(total);
   keys_.reserve(items.size());
   std::vector<std::uint32_t> offset(items.size());

@@ -1,14 +1,15 @@
 // The longest of a fixed set of byte strings that starts at each position of a
 // text, found in one pass over the text whatever the strings: an Aho-Corasick
-// automaton over the reversed strings, fed the text from its end, so that at
-// each position its state is the longest text from there on that ends some
-// string, and the longest string it starts with is known.
+// automaton over the reversed strings, fed the text from its end. At each
+// position its state is the longest text from there on that ends some string,
+// and its failure links lead to the longest string that text starts with.
 //
 // The trie is path-compressed and its edge labels point into one copy of the
 // reversed strings. Each byte of that copy on an edge is a state (the prefix
-// that ends with it) and carries a failure link; the rest is kept per node or
-// per state that ends a string, so the tables cost about six bytes per string
-// byte. They build in time linear in the total length, after a sort.
+// that ends with it) with a four-byte failure link; nodes and the states that
+// end a string are looked up by rank in bit sets, so the tables cost about five
+// and a half bytes per string byte. They build in time linear in the total
+// length, after a sort.
 #pragma once
 
 #include <array>
