@@ -53,7 +53,7 @@ TEST(AddedTokenMatching, MatcherFindsWhatANaiveScanFinds) {
   } cases[] = {
       // Two letters: keys overlap and share suffixes everywhere, so failure links run deep.
       {"two letters", {"a", "b"}, 8, 10, 120},
-      {"bytes at both ends, and multi-byte text", {"a", "\x00", "\xff", "\xc3\xa9", "b"}, 6, 4, 40},
+      {"bytes at both ends, and multi-byte text", {"a", std::string(1, '\0'), "\xff", "\xc3\xa9", "b"}, 6, 4, 40},
       {"many keys", {"a", "b", "c"}, 200, 6, 200},
   };
   std::mt19937 rng(20240611);
