@@ -64,4 +64,17 @@ void BM_EncodeWithManyAddedTokens(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeWithManyAddedTokens)->Arg(100)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
+// One added token of n/2 "a" and a "c", over n "a": it almost matches at every
+// position of the text. The encode alone is timed.
+void BM_EncodeNearMissToken(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  auto tok = talvorine::Tokenizer::from_json(
+      R"({"model": {"type": "BPE", "vocab": {"a": 0, "c": 1}, "merges": []}, "added_tokens": [{"content": ")" +
+      std::string(n / 2, 'a') + R"(c"}]})");
+  const std::string text(n, 'a');
+  for (auto _ : state) benchmark::DoNotOptimize(tok.encode(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_EncodeNearMissToken)->Arg(80'000)->Arg(800'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -95,18 +95,16 @@ char32_t last_code_point(std::string_view text, std::size_t end) {
 
 std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_tokens) const {
   const TokenMatcher& matcher = normalized_tokens ? normalized_ : raw_;
+  const std::vector<TokenMatcher::Match> found = matcher.starts(text);
+  auto match = found.begin();
   std::vector<Span> spans;
   std::size_t done = 0;  // end of the last emitted span
   std::size_t pos = 0;   // where the next match search starts
-  while (pos < text.size() && !matcher.empty()) {
+  while (true) {
     // Leftmost start, then longest token.
-    std::size_t start = pos;
-    std::optional<TokenMatcher::Match> match;
-    for (; start < text.size(); ++start) {
-      if (!matcher.may_start(static_cast<unsigned char>(text[start]))) continue;
-      if ((match = matcher.longest_at(text, start))) break;
-    }
-    if (!match) break;
+    while (match != found.end() && match->start < pos) ++match;
+    if (match == found.end()) break;
+    std::size_t start = match->start;
     std::size_t stop = start + match->length;
     pos = stop;
     const auto& [added, id] = tokens_[match->value];

@@ -1,7 +1,6 @@
 #include "tokenizer/token_matcher.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/error.h"
 
@@ -9,8 +8,16 @@ namespace talvorine::tok {
 
 TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::uint32_t>>& keys) {
   root_child_.fill(kNone);
-  // Distinct keys in byte order; of equal keys the first given wins. The first
-  // eight bytes, big-endian, decide most comparisons without touching the keys.
+  if (keys.size() >= kNone) throw Error("added tokens: too many");
+
+  // The distinct keys in byte order of their reversed text; of equal keys the
+  // first given wins. The last eight bytes, read backwards, decide most
+  // comparisons without touching the keys.
+  auto reversed_less = [](std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  };
   struct Item {
     std::uint64_t head;
     std::uint32_t key;
@@ -20,35 +27,39 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::string_view k = keys[i].first;
     if (k.empty()) continue;
-    if (k.size() >= kNone) throw Error("added token too long");
     std::uint64_t head = 0;
-    for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+    for (std::size_t b = 0; b < 8; ++b)
+      head = head << 8 | (b < k.size() ? static_cast<unsigned char>(k[k.size() - 1 - b]) : 0u);
     items.push_back(Item{head, static_cast<std::uint32_t>(i)});
   }
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     if (a.head != b.head) return a.head < b.head;
-    if (int c = keys[a.key].first.compare(keys[b.key].first); c != 0) return c < 0;
+    std::string_view x = keys[a.key].first, y = keys[b.key].first;
+    if (x != y) return reversed_less(x, y);
     return a.key < b.key;
   });
-  std::vector<std::uint32_t> order;
-  order.reserve(items.size());
+  auto last = std::unique(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    return a.head == b.head && keys[a.key].first == keys[b.key].first;
+  });
+  items.erase(last, items.end());
+  if (items.empty()) return;
+
+  // The arena holds them reversed in that order, so that a subtree's labels
+  // lie together and each level of the trie is one sweep over the arena.
+  std::size_t total = 0;
+  for (const Item& item : items) total += keys[item.key].first.size();
+  if (total >= kRoot) throw Error("added token too long");
+  arena_.reserve(total);
+  keys_.reserve(items.size());
+  std::vector<std::uint32_t> offset(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i == 0 || items[i].head != items[i - 1].head || keys[items[i].key].first != keys[items[i - 1].key].first) {
-      order.push_back(items[i].key);
-    }
+    std::string_view k = keys[items[i].key].first;
+    offset[i] = static_cast<std::uint32_t>(arena_.size());
+    arena_.append(k.rbegin(), k.rend());
+    keys_.push_back(Key{static_cast<std::uint32_t>(k.size()), keys[items[i].key].second});
   }
   items = {};
-  if (order.empty()) return;
-
-  std::size_t total = 0;
-  for (std::uint32_t k : order) total += keys[k].first.size();
-  arena_.reserve(total);
-  std::vector<std::uint64_t> offset(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    offset[i] = arena_.size();
-    arena_ += keys[order[i]].first;
-  }
-  auto key = [&](std::size_t i) { return std::string_view(arena_).substr(offset[i], keys[order[i]].first.size()); };
+  auto text = [&](std::size_t i) { return std::string_view(arena_).substr(offset[i], keys_[i].length); };
 
   // Each task creates the children of `parent` (kNone: the root) for the sorted
   // keys [lo, hi), which share their first `depth` bytes and are all longer.
@@ -58,24 +69,24 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
     std::uint32_t parent;
     std::size_t lo, hi, depth;
   };
-  std::vector<Task> tasks{{kNone, 0, order.size(), 0}};
+  std::vector<Task> tasks{{kNone, 0, keys_.size(), 0}};
   while (!tasks.empty()) {
     Task t = tasks.back();
     tasks.pop_back();
     auto first = static_cast<std::uint32_t>(nodes_.size());
     for (std::size_t g0 = t.lo; g0 < t.hi;) {
-      unsigned char c = static_cast<unsigned char>(key(g0)[t.depth]);
+      unsigned char c = static_cast<unsigned char>(text(g0)[t.depth]);
       std::size_t g1 = g0 + 1;
-      while (g1 < t.hi && static_cast<unsigned char>(key(g1)[t.depth]) == c) ++g1;
+      while (g1 < t.hi && static_cast<unsigned char>(text(g1)[t.depth]) == c) ++g1;
       // Sorted keys: the group's common prefix is that of its first and last key.
-      std::string_view a = key(g0), b = key(g1 - 1);
+      std::string_view a = text(g0), b = text(g1 - 1);
       std::size_t end = t.depth + 1;
       while (end < a.size() && end < b.size() && a[end] == b[end]) ++end;
       Node node;
-      node.label = offset[g0] + t.depth;
+      node.label = offset[g0] + static_cast<std::uint32_t>(t.depth);
       node.label_len = static_cast<std::uint32_t>(end - t.depth);
       std::size_t rest = g0;
-      if (a.size() == end) node.value = keys[order[rest++]].second;  // the shortest sorts first
+      if (a.size() == end) node.key = static_cast<std::uint32_t>(rest++);  // the shortest sorts first
       auto index = static_cast<std::uint32_t>(nodes_.size());
       nodes_.push_back(node);
       first_byte_.push_back(c);
@@ -88,34 +99,104 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
       nodes_[t.parent].child_count = static_cast<std::uint32_t>(nodes_.size()) - first;
     }
   }
+  offset = {};
   nodes_.shrink_to_fit();
   first_byte_.shrink_to_fit();
+
+  // Node labels do not overlap, so each arena byte ends at most one.
+  node_end_ = RankedBits(arena_.size());
+  for (const Node& node : nodes_) node_end_.set(node.label + node.label_len - 1);
+  end_node_.resize(node_end_.index());
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    end_node_[node_end_.rank(nodes_[i].label + nodes_[i].label_len - 1)] = static_cast<std::uint32_t>(i);
+  }
+  auto own_key = [&](std::uint32_t state) {
+    return node_end_.test(state) ? nodes_[end_node_[node_end_.rank(state)]].key : kNone;
+  };
+
+  // Failure links, then the longest key ending each state: both come from
+  // states nearer the root.
+  fail_.assign(arena_.size(), kRoot);
+  has_key_ = RankedBits(arena_.size());
+  for_each_state([&](std::uint32_t parent, std::uint32_t state) {
+    std::uint32_t fail = parent == kRoot ? kRoot : step(fail_[parent], static_cast<unsigned char>(arena_[state]));
+    fail_[state] = fail;
+    if (own_key(state) != kNone || (fail != kRoot && has_key_.test(fail))) has_key_.set(state);
+  });
+  longest_key_.resize(has_key_.index());
+  for_each_state([&](std::uint32_t, std::uint32_t state) {
+    if (!has_key_.test(state)) return;
+    std::uint32_t key = own_key(state);
+    longest_key_[has_key_.rank(state)] = key != kNone ? key : longest_key_[has_key_.rank(fail_[state])];
+  });
 }
 
-std::uint32_t TokenMatcher::child(const Node& node, unsigned char c) const {
+template <class Visit>
+void TokenMatcher::for_each_state(Visit visit) const {
+  // Level by level: the queues hold at most two levels, each at most one state per key.
+  std::vector<std::uint32_t> level, next;
+  auto reach = [&](std::uint32_t parent, std::uint32_t state) {
+    visit(parent, state);
+    next.push_back(state);
+  };
+  for (std::uint32_t n : root_child_) {
+    if (n != kNone) reach(kRoot, nodes_[n].label);
+  }
+  while (!next.empty()) {
+    std::swap(level, next);
+    next.clear();
+    for (std::uint32_t state : level) {
+      if (!node_end_.test(state)) {
+        reach(state, state + 1);
+        continue;
+      }
+      const Node& node = nodes_[end_node_[node_end_.rank(state)]];
+      for (std::uint32_t i = 0; i < node.child_count; ++i) reach(state, nodes_[node.first_child + i].label);
+    }
+  }
+}
+
+std::uint32_t TokenMatcher::child(std::uint32_t state, unsigned char c) const {
+  if (state == kRoot) {
+    std::uint32_t n = root_child_[c];
+    return n == kNone ? kNone : nodes_[n].label;
+  }
+  if (!node_end_.test(state)) return static_cast<unsigned char>(arena_[state + 1]) == c ? state + 1 : kNone;
+  const Node& node = nodes_[end_node_[node_end_.rank(state)]];
   auto begin = first_byte_.begin() + node.first_child;
   auto end = begin + node.child_count;
   auto it = std::lower_bound(begin, end, c);
-  return it != end && *it == c ? static_cast<std::uint32_t>(it - first_byte_.begin()) : kNone;
+  return it != end && *it == c ? nodes_[it - first_byte_.begin()].label : kNone;
 }
 
-std::optional<TokenMatcher::Match> TokenMatcher::longest_at(std::string_view text, std::size_t pos) const {
-  if (pos >= text.size()) return std::nullopt;
-  std::string_view rest = text.substr(pos);
-  std::optional<Match> best;
-  std::size_t depth = 0;
-  for (std::uint32_t n = root_child_[static_cast<unsigned char>(rest[0])]; n != kNone;) {
-    const Node& node = nodes_[n];
-    if (node.label_len > rest.size() - depth ||
-        std::memcmp(arena_.data() + node.label, rest.data() + depth, node.label_len) != 0) {
-      break;
-    }
-    depth += node.label_len;
-    if (node.value != kNone) best = Match{depth, node.value};
-    if (depth == rest.size() || node.child_count == 0) break;
-    n = child(node, static_cast<unsigned char>(rest[depth]));
+std::uint32_t TokenMatcher::step(std::uint32_t state, unsigned char c) const {
+  for (;;) {
+    std::uint32_t next = child(state, c);
+    if (next != kNone) return next;
+    if (state == kRoot) return kRoot;
+    state = fail_[state];
   }
-  return best;
+}
+
+std::vector<TokenMatcher::Match> TokenMatcher::starts(std::string_view text) const {
+  std::vector<Match> found;
+  if (empty()) return found;
+  std::uint32_t state = kRoot;
+  for (std::size_t i = text.size(); i-- > 0;) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (state == kRoot) {
+      std::uint32_t n = root_child_[c];
+      if (n == kNone) continue;  // most bytes of most texts
+      state = nodes_[n].label;
+    } else if ((state = step(state, c)) == kRoot) {
+      continue;
+    }
+    if (!has_key_.test(state)) continue;
+    const Key& key = keys_[longest_key_[has_key_.rank(state)]];
+    found.push_back(Match{i, key.length, key.value});
+  }
+  std::reverse(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace talvorine::tok

@@ -1,21 +1,32 @@
-// Longest-prefix lookup over a fixed set of byte strings: a path-compressed
-// trie whose edge labels point into one copy of the strings, so it costs a few
-// words per string plus the strings themselves, and builds in O(n log n).
+// The longest of a fixed set of byte strings that starts at each position of a
+// text, found in one pass over the text whatever the strings: an Aho-Corasick
+// automaton over the reversed strings, fed the text from its end. At each
+// position its state is the longest text from there on that ends some string,
+// and its failure links lead to the longest string that text starts with.
+//
+// The trie is path-compressed and its edge labels point into one copy of the
+// reversed strings. Each byte of that copy on an edge is a state (the prefix
+// that ends with it) with a four-byte failure link; nodes and the states that
+// end a string are looked up by rank in bit sets, so the tables cost about five
+// and a half bytes per string byte. They build in time linear in the total
+// length, after a sort.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tokenizer/ranked_bits.h"
 
 namespace talvorine::tok {
 
 class TokenMatcher {
  public:
   struct Match {
-    std::size_t length;
+    std::size_t start;
+    std::uint32_t length;
     std::uint32_t value;
   };
 
@@ -24,26 +35,43 @@ class TokenMatcher {
   explicit TokenMatcher(const std::vector<std::pair<std::string_view, std::uint32_t>>& keys);
 
   bool empty() const { return nodes_.empty(); }
-  // Whether some key starts with byte `c` (a cheap filter before longest_at).
-  bool may_start(unsigned char c) const { return root_child_[c] != kNone; }
-  // The longest key that is a prefix of text[pos..], if any.
-  std::optional<Match> longest_at(std::string_view text, std::size_t pos) const;
+  // For each position of `text` where some key starts, the longest such key,
+  // in order of position. Time linear in the text.
+  std::vector<Match> starts(std::string_view text) const;
 
  private:
-  static constexpr std::uint32_t kNone = UINT32_MAX;
+  static constexpr std::uint32_t kNone = UINT32_MAX;      // no node, key or state
+  static constexpr std::uint32_t kRoot = UINT32_MAX - 1;  // the empty prefix; other states are arena offsets
   struct Node {
-    std::uint64_t label = 0;        // offset of the edge label in arena_
+    std::uint32_t label = 0;        // offset of the edge label in arena_
     std::uint32_t label_len = 0;    // bytes on the edge into this node (at least 1)
-    std::uint32_t value = kNone;    // the key ending here
+    std::uint32_t key = kNone;      // the key ending here, an index in keys_
     std::uint32_t first_child = 0;  // children are contiguous, ordered by first byte
     std::uint32_t child_count = 0;
   };
-  std::uint32_t child(const Node& node, unsigned char c) const;
+  struct Key {
+    std::uint32_t length;
+    std::uint32_t value;
+  };
 
-  std::string arena_;                          // every distinct key once
+  // The state after `state` reads byte c, kNone when the trie has no such edge.
+  std::uint32_t child(std::uint32_t state, unsigned char c) const;
+  // The state after `state` reads byte c, following failure links.
+  std::uint32_t step(std::uint32_t state, unsigned char c) const;
+  // Calls visit(parent, state) for every state but the root, parents first.
+  template <class Visit>
+  void for_each_state(Visit visit) const;
+
+  std::string arena_;                          // every key reversed
+  std::vector<Key> keys_;                      // distinct keys, in byte order of the reversed text
   std::vector<Node> nodes_;                    // the root is implicit, see root_child_
   std::vector<unsigned char> first_byte_;      // first label byte of each node
   std::array<std::uint32_t, 256> root_child_;  // node of the edge that starts with each byte
+  std::vector<std::uint32_t> fail_;            // per arena byte: the state of its longest proper suffix
+  RankedBits node_end_;                        // arena bytes that end a node's label...
+  std::vector<std::uint32_t> end_node_;        // ... and that node, in arena order
+  RankedBits has_key_;                         // states with a key as a suffix...
+  std::vector<std::uint32_t> longest_key_;     // ... and the longest such key, in arena order
 };
 
 }  // namespace talvorine::tok

@@ -3,6 +3,7 @@
 // longest-match table underneath, and definitions with many or long tokens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,13 +160,14 @@ TEST(TokenMatcher, FindsTheLongestKeyAtAPosition) {
       {"\xff\x01", 0, {{2, 6}}}, {"ab", 2, std::nullopt},
   };
   EXPECT_FALSE(m.empty());
-  EXPECT_FALSE(m.may_start('x'));
+  EXPECT_TRUE(m.starts("xxx").empty());
   for (const Case& c : cases) {
-    auto got = m.longest_at(c.text, c.pos);
+    auto found = m.starts(c.text);
+    auto got = std::find_if(found.begin(), found.end(), [&](const auto& f) { return f.start == c.pos; });
     SCOPED_TRACE(c.text + " @" + std::to_string(c.pos));
-    ASSERT_EQ(got.has_value(), c.match.has_value());
-    if (got) {
-      EXPECT_EQ(std::make_pair(got->length, got->value), *c.match);
+    ASSERT_EQ(got != found.end(), c.match.has_value());
+    if (got != found.end()) {
+      EXPECT_EQ(std::make_pair(std::size_t{got->length}, got->value), *c.match);
     }
   }
   EXPECT_TRUE(tok::TokenMatcher({{"", 0}}).empty());
