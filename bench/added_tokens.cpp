@@ -69,8 +69,9 @@ BENCHMARK(BM_EncodeWithManyAddedTokens)->Arg(100)->Arg(100'000)->Unit(benchmark:
 void BM_EncodeNearMissToken(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   auto tok = talvorine::Tokenizer::from_json(
-      R"({"model": {"type": "BPE", "vocab": {"a": 0, "c": 1}, "merges": []}, "added_tokens": [{"content": ")" +
-      std::string(n / 2, 'a') + R"(c"}]})");
+      R"({"model": {"type": "BPE", "vocab": {"a": 0, "c": 1}, "merges": []}, "added_tokens": [{"id": 0, "content": ")" +
+      std::string(n / 2, 'a') +
+      R"(c", "special": false, "single_word": false, "lstrip": false, "rstrip": false, "normalized": true}]})");
   const std::string text(n, 'a');
   for (auto _ : state) benchmark::DoNotOptimize(tok.encode(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "complete_added_tokens.h"
 #include "support/growth.h"
 #include "tokenizer/added_tokens.h"
 #include "tokenizer/token_matcher.h"
@@ -189,9 +190,11 @@ TEST(AddedTokenMatching, CostGrowsWithTheTextNotWithTextTimesTokenLength) {
       std::string text;
     };
     auto make = [&](std::size_t n) {
+      const std::string added =
+          "[" + std::string(c.extra_tokens) + R"({"content": ")" + std::string(n / 2, 'a') + R"(c"}])";
       return Input{Tokenizer::from_json(R"({"model": {"type": "BPE", "vocab": {"a": 0, "c": 1}, "merges": []},
-          "added_tokens": [)" + std::string(c.extra_tokens) +
-                                        R"({"content": ")" + std::string(n / 2, 'a') + R"(c"}]})"),
+          "added_tokens": )" + test::complete_added_tokens(added) +
+                                        "}"),
                    std::string(n, 'a')};
     };
     const double ratio = testing::growth_ratio(
