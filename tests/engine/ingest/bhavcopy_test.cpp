@@ -127,30 +127,49 @@ TEST(ParseBhavcopyCsv, FieldsAreTrimmedAndNumbersReadLeniently) {
   }
 }
 
-// Room for the records is reserved from the rows at the head of the text; a
-// head unlike the rest must neither lose rows nor leave the records holding
-// room for many times as many as they have.
-TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
-  std::string short_rows;
-  for (int i = 0; i < 300; ++i) short_rows += ",EQ,,,,0,,,,,,\n";
-  std::string long_rows;
-  for (int i = 0; i < 3000; ++i) long_rows += "ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n";
+// Room for the records is reserved for the lines that may hold a row, not
+// guessed from the head of the text: a head unlike the rest, in either
+// direction, must neither lose rows nor leave room for more records than the
+// text has data lines (neither blank, a header nor a comment).
+TEST(ParseBhavcopyCsv, RoomForRecordsNeverExceedsTheDataLinesWhateverTheHead) {
+  const std::string header =
+      "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\n";
+  auto repeat = [](std::string_view line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+  };
+  const std::string short_rows = repeat(",EQ,,,,0,,,,,,\n", 300);
+  const std::string medium_rows = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9\n", 300);
+  const std::string long_rows = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 3000);
+  const std::string other_series = repeat("ACME,BZ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 3000);
+  const std::string with_header = header + long_rows;
   struct Case {
     const char* name;
     std::string csv;
     std::size_t records;
+    std::size_t data_lines;
   } cases[] = {
-      {"one long line", std::string(1 << 22, 'x'), 0},
-      {"short rows, then one long line", short_rows + std::string(1 << 22, 'x'), 300},
-      {"short rows, then blank lines", short_rows + std::string(1 << 22, '\n'), 300},
-      {"blank lines, then rows", std::string(1 << 16, '\n') + long_rows, 3000},
-      {"short rows, then long rows", short_rows + long_rows, 3300},
-      {"long rows, then short rows", long_rows + short_rows + short_rows, 3600},
+      {"empty text", "", 0, 0},
+      {"header only", header, 0, 0},
+      {"header, comments and blank lines", header + "# a comment as long as any row\n\n \r\n", 0, 0},
+      {"one long line", std::string(1 << 22, 'x'), 0, 1},
+      {"short rows, then one long line", short_rows + std::string(1 << 22, 'x'), 300, 301},
+      {"short rows, then blank lines", short_rows + std::string(1 << 22, '\n'), 300, 300},
+      {"blank lines, then rows", std::string(1 << 16, '\n') + long_rows, 3000, 3000},
+      {"short rows, then long rows", short_rows + long_rows, 3300, 3300},
+      {"medium rows, then long rows", medium_rows + long_rows, 3300, 3300},
+      {"long rows, then short rows", long_rows + short_rows + short_rows, 3600, 3600},
+      {"header, then rows alike", with_header, 3000, 3000},
+      {"CRLF line ends", replace_all(with_header, "\n", "\r\n"), 3000, 3000},
+      {"no final line feed", with_header.substr(0, with_header.size() - 1), 3000, 3000},
+      {"rows of other series", header + other_series, 0, 3000},
+      {"a row in three of other series", header + long_rows + other_series + other_series + other_series, 3000, 12000},
   };
   for (const Case& c : cases) {
     const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
     EXPECT_EQ(records.size(), c.records) << c.name;
-    EXPECT_LE(records.capacity(), 2 * records.size() + 1) << c.name;
+    EXPECT_LE(records.capacity(), c.data_lines) << c.name;
   }
 }
 
