@@ -44,13 +44,14 @@ void BM_ParseBhavcopyCsv(benchmark::State& state) {
 BENCHMARK(BM_ParseBhavcopyCsv)->Arg(3'000)->Arg(300'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond);
 
 // 4,100 minimal rows, then 170,000 rows of about 600 bytes (a long trailing
-// field): about 101 MB whose head suggests some seven million rows.
+// field): about 101 MB whose head suggests some seven million rows. Built in
+// one block so that only the parse moves the peaks.
 std::string misleading_head_file() {
   constexpr int kShortRows = 4'100;
   constexpr int kLongRows = 170'000;
-  const std::string tail(540, 'x');
+  const std::string tail(490, 'x');
   std::string csv;
-  csv.reserve(kShortRows * 16 + kLongRows * 620);
+  csv.reserve(kShortRows * 16 + kLongRows * (tail.size() + 128));
   for (int i = 0; i < kShortRows; ++i) csv += ",EQ,,,,1,,,,,,\n";
   for (int i = 0; i < kLongRows; ++i) {
     csv += fmt("SYM{},EQ,100.5,102.5,99.5,101.25,101.3,100.75,{},{},31-DEC-2024,{},INE{}01010,{}\n", i, 1000 + i,
