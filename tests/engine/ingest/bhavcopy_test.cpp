@@ -133,10 +133,28 @@ TEST(ParseBhavcopyCsv, FieldsAreTrimmedAndNumbersReadLeniently) {
   }
 }
 
+// A text, the rows it gives, and its data lines: those neither blank, a header
+// nor a comment.
+struct RoomCase {
+  const char* name;
+  std::string csv;
+  std::size_t records;
+  std::size_t data_lines;
+};
+
+// The records of `c.csv`, checked for their count and for room within the
+// data lines.
+std::vector<BhavcopyRecord> parse_within_data_lines(const RoomCase& c) {
+  std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
+  EXPECT_EQ(records.size(), c.records) << c.name;
+  EXPECT_LE(records.capacity(), c.data_lines) << c.name;
+  return records;
+}
+
 // Room for the records is reserved for the lines that may hold a row. A head
 // unlike the rest of the text, in either direction, must neither lose rows nor
-// leave room for more records than the text has data lines (neither blank, a
-// header nor a comment), nor for many times as many as it gives.
+// leave room for more records than the text has data lines, nor for many times
+// as many as it gives.
 TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
   const std::string header =
       "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\n";
@@ -144,12 +162,7 @@ TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
   const std::string medium_rows = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9\n", 300);
   const std::string long_rows = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 3000);
   const std::string with_header = header + long_rows;
-  struct Case {
-    const char* name;
-    std::string csv;
-    std::size_t records;
-    std::size_t data_lines;
-  } cases[] = {
+  const RoomCase cases[] = {
       {"one long line", std::string(1 << 22, 'x'), 0, 1},
       {"short rows, then one long line", short_rows + std::string(1 << 22, 'x'), 300, 301},
       {"short rows, then blank lines", short_rows + std::string(1 << 22, '\n'), 300, 300},
@@ -164,10 +177,8 @@ TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
       {"CRLF line ends", replace_all(with_header, "\n", "\r\n"), 3000, 3000},
       {"no final line feed", with_header.substr(0, with_header.size() - 1), 3000, 3000},
   };
-  for (const Case& c : cases) {
-    const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
-    EXPECT_EQ(records.size(), c.records) << c.name;
-    EXPECT_LE(records.capacity(), c.data_lines) << c.name;
+  for (const RoomCase& c : cases) {
+    const std::vector<BhavcopyRecord> records = parse_within_data_lines(c);
     EXPECT_LE(records.capacity(), 2 * records.size() + 1) << c.name;
   }
 }
@@ -177,20 +188,11 @@ TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
 TEST(ParseBhavcopyCsv, RefusedRowsLeaveRoomForNoMoreThanTheirLines) {
   const std::string eq = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 1000);
   const std::string bz = repeat("ACME,BZ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 1000);
-  struct Case {
-    const char* name;
-    std::string csv;
-    std::size_t records;
-    std::size_t data_lines;
-  } cases[] = {
+  const RoomCase cases[] = {
       {"other series only", bz, 0, 1000},
       {"one row in four", eq + bz + bz + bz, 1000, 4000},
   };
-  for (const Case& c : cases) {
-    const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
-    EXPECT_EQ(records.size(), c.records) << c.name;
-    EXPECT_LE(records.capacity(), c.data_lines) << c.name;
-  }
+  for (const RoomCase& c : cases) parse_within_data_lines(c);
 }
 
 TEST(ApplyBhavcopy, SampleUpdatesOnlyFourPrices) {
