@@ -1,6 +1,5 @@
 #include "engine/ingest/bhavcopy.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -28,34 +27,6 @@ constexpr std::size_t kRequiredFields = 12;
 // close.
 constexpr std::size_t kShortestRow = 14;
 
-// How much of the head of the file sets the typical row length.
-constexpr std::size_t kSampleLines = 256;
-constexpr std::size_t kSampleBytes = 64 * 1024;
-
-// Rows to reserve for `csv`: its size over the mean length of the lines at
-// its head that are long enough to qualify, plus an eighth for rows further
-// down that run shorter. Counting every line instead would read the whole
-// file twice. A head with no such line (one long line, blank lines) reserves
-// nothing, and no estimate exceeds the rows the file could hold; a wrong
-// estimate costs only the usual regrowth, or a trim at the end.
-std::size_t estimated_rows(std::string_view csv) {
-  const std::string_view head = csv.substr(0, kSampleBytes);
-  std::size_t lines = 0;
-  std::size_t rows = 0;
-  std::size_t sampled = 0;
-  while (lines < kSampleLines) {
-    const void* nl = std::memchr(head.data() + sampled, '\n', head.size() - sampled);
-    if (nl == nullptr) break;
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(nl) - head.data());
-    if (end - sampled >= kShortestRow) ++rows;
-    sampled = end + 1;
-    ++lines;
-  }
-  if (rows == 0 || sampled == csv.size()) return rows;
-  const std::size_t estimate = csv.size() / (sampled / rows);
-  return std::min(estimate + estimate / 8, csv.size() / (kShortestRow + 1) + 1);
-}
-
 bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Unicode white-space trim with a fast path for the usual field that starts
@@ -67,6 +38,22 @@ std::string_view trim_field(std::string_view s) {
     if (first < 0x80 && last < 0x80 && !is_ascii_space(first) && !is_ascii_space(last)) return s;
   }
   return trim(s);
+}
+
+// Calls `on_row` with every line of `csv` that may hold a row: trimmed, and
+// neither shorter than the shortest row, a header nor a comment. Any carriage
+// return before a line feed goes with the trim.
+template <typename OnRow>
+void for_each_candidate_row(std::string_view csv, OnRow&& on_row) {
+  std::size_t pos = 0;
+  while (pos < csv.size()) {
+    const void* nl = std::memchr(csv.data() + pos, '\n', csv.size() - pos);
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - csv.data()) : csv.size();
+    const std::string_view line = trim_field(csv.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.size() < kShortestRow || line.starts_with("SYMBOL") || line.starts_with('#')) continue;
+    on_row(line);
+  }
 }
 
 // A decimal floating-point number in the usual text form: optional sign,
@@ -134,22 +121,17 @@ void parse_row(std::string_view line, std::vector<BhavcopyRecord>& records) {
 }  // namespace
 
 std::vector<BhavcopyRecord> parse_bhavcopy_csv(std::string_view csv) {
+  // Room for exactly the lines that may hold a row, so the records are filled
+  // in place and never moved; counting them costs little next to parsing them.
+  std::size_t candidates = 0;
+  for_each_candidate_row(csv, [&](std::string_view) { ++candidates; });
   std::vector<BhavcopyRecord> records;
-  records.reserve(estimated_rows(csv));
+  records.reserve(candidates);
   // Millions of rows need hundreds of megabytes of fresh memory.
   advise_huge_pages(records.data(), records.capacity() * sizeof(BhavcopyRecord));
-  std::size_t pos = 0;
-  while (pos < csv.size()) {
-    const void* nl = std::memchr(csv.data() + pos, '\n', csv.size() - pos);
-    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - csv.data()) : csv.size();
-    // Any carriage return before the line feed goes with the white-space trim.
-    const std::string_view line = trim_field(csv.substr(pos, end - pos));
-    pos = end + 1;
-    if (line.empty() || line.starts_with("SYMBOL") || line.starts_with('#')) continue;
-    parse_row(line, records);
-  }
-  // A head unlike the rest of the file can leave most of the room unused.
-  if (records.capacity() / 2 > records.size()) records.shrink_to_fit();
+  // Room left by refused rows is never touched: it costs address space but no
+  // memory, where trimming it would copy every record.
+  for_each_candidate_row(csv, [&](std::string_view line) { parse_row(line, records); });
   return records;
 }
 

@@ -13,6 +13,12 @@ namespace {
 
 const BhavcopyRecord kDixon{"DIXON", "EQ", "31-DEC-2024", 14750.0, 15100.0, 14700.0, 14980.0, 380000.0, 65000};
 
+std::string repeat(std::string_view line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
 std::string replace_all(std::string s, std::string_view from, std::string_view to) {
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
     s.replace(at, from.size(), to);
@@ -127,31 +133,66 @@ TEST(ParseBhavcopyCsv, FieldsAreTrimmedAndNumbersReadLeniently) {
   }
 }
 
-// Room for the records is reserved from the rows at the head of the text; a
-// head unlike the rest must neither lose rows nor leave the records holding
-// room for many times as many as they have.
+// A text, the rows it gives, and its data lines: those neither blank, a header
+// nor a comment.
+struct RoomCase {
+  const char* name;
+  std::string csv;
+  std::size_t records;
+  std::size_t data_lines;
+};
+
+// The records of `c.csv`, checked for their count and for room within the
+// data lines.
+std::vector<BhavcopyRecord> parse_within_data_lines(const RoomCase& c) {
+  std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
+  EXPECT_EQ(records.size(), c.records) << c.name;
+  EXPECT_LE(records.capacity(), c.data_lines) << c.name;
+  return records;
+}
+
+// Room for the records is reserved for the lines that may hold a row. A head
+// unlike the rest of the text, in either direction, must neither lose rows nor
+// leave room for more records than the text has data lines, nor for many times
+// as many as it gives.
 TEST(ParseBhavcopyCsv, HeadUnlikeTheRestKeepsEveryRowAndLittleSpareRoom) {
-  std::string short_rows;
-  for (int i = 0; i < 300; ++i) short_rows += ",EQ,,,,0,,,,,,\n";
-  std::string long_rows;
-  for (int i = 0; i < 3000; ++i) long_rows += "ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n";
-  struct Case {
-    const char* name;
-    std::string csv;
-    std::size_t records;
-  } cases[] = {
-      {"one long line", std::string(1 << 22, 'x'), 0},
-      {"short rows, then one long line", short_rows + std::string(1 << 22, 'x'), 300},
-      {"short rows, then blank lines", short_rows + std::string(1 << 22, '\n'), 300},
-      {"blank lines, then rows", std::string(1 << 16, '\n') + long_rows, 3000},
-      {"short rows, then long rows", short_rows + long_rows, 3300},
-      {"long rows, then short rows", long_rows + short_rows + short_rows, 3600},
+  const std::string header =
+      "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\n";
+  const std::string short_rows = repeat(",EQ,,,,0,,,,,,\n", 300);
+  const std::string medium_rows = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9\n", 300);
+  const std::string long_rows = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 3000);
+  const std::string with_header = header + long_rows;
+  const RoomCase cases[] = {
+      {"one long line", std::string(1 << 22, 'x'), 0, 1},
+      {"short rows, then one long line", short_rows + std::string(1 << 22, 'x'), 300, 301},
+      {"short rows, then blank lines", short_rows + std::string(1 << 22, '\n'), 300, 300},
+      {"blank lines, then rows", std::string(1 << 16, '\n') + long_rows, 3000, 3000},
+      {"short rows, then long rows", short_rows + long_rows, 3300, 3300},
+      {"medium rows, then long rows", medium_rows + long_rows, 3300, 3300},
+      {"long rows, then short rows", long_rows + short_rows + short_rows, 3600, 3600},
+      {"empty text", "", 0, 0},
+      {"header only", header, 0, 0},
+      {"header, comments and blank lines", header + "# a comment as long as any row\n\n \r\n", 0, 0},
+      {"header, then rows alike", with_header, 3000, 3000},
+      {"CRLF line ends", replace_all(with_header, "\n", "\r\n"), 3000, 3000},
+      {"no final line feed", with_header.substr(0, with_header.size() - 1), 3000, 3000},
   };
-  for (const Case& c : cases) {
-    const std::vector<BhavcopyRecord> records = parse_bhavcopy_csv(c.csv);
-    EXPECT_EQ(records.size(), c.records) << c.name;
+  for (const RoomCase& c : cases) {
+    const std::vector<BhavcopyRecord> records = parse_within_data_lines(c);
     EXPECT_LE(records.capacity(), 2 * records.size() + 1) << c.name;
   }
+}
+
+// Rows of other series are refused after the room is reserved; the room they
+// leave is never more than their lines.
+TEST(ParseBhavcopyCsv, RefusedRowsLeaveRoomForNoMoreThanTheirLines) {
+  const std::string eq = repeat("ACME,EQ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 1000);
+  const std::string bz = repeat("ACME,BZ,1,2,3,4,5,6,7,8,31-DEC-2024,9,INE000000000,\n", 1000);
+  const RoomCase cases[] = {
+      {"other series only", bz, 0, 1000},
+      {"one row in four", eq + bz + bz + bz, 1000, 4000},
+  };
+  for (const RoomCase& c : cases) parse_within_data_lines(c);
 }
 
 TEST(ApplyBhavcopy, SampleUpdatesOnlyFourPrices) {
