@@ -51,6 +51,10 @@ std::string unigram_definition(std::size_t n) {
 }
 
 TEST(HostileTables, FloodingKeysLoadInLinearTime) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "every memory access goes through the race detector's shadow, which distorts what a table's cache "
+                  "misses cost; the other builds check the growth";
+#endif
   struct Case {
     const char* name;
     std::string (*make)(std::size_t);
@@ -159,6 +163,9 @@ std::optional<std::size_t> peak_growth_bytes(const std::function<void()>& work) 
 // Tables are sized from counts a definition announces before its entries are
 // checked; a failed load must not pay for entries it never had.
 TEST(HostileTables, FailedLoadsPeakNearTheirSize) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the race detector's shadow memory counts in the peak";
+#endif
   constexpr std::size_t kEntries = 4 << 20;
   const std::string empty_lines(2 * kEntries, '\n');
   std::string zeros = "[0";
