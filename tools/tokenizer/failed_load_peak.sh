@@ -29,7 +29,7 @@ PY
 peak() {
   local name="$1"; shift
   local size; size=$(cat "$@" | wc -c)
-  local out; out=$( { /usr/bin/time -v "$loader" "$@" 2>&1 >/dev/null || true; } )
+  local out; out=$( { /usr/bin/time -v "$loader" "$@" 2>&1 || true; } )  # the load time or error first
   local kib; kib=$(awk '/Maximum resident set size/ {print $6}' <<<"$out")
   printf '%-28s %5d MiB of input, peak %5d MB: %s\n' "$name" $((size >> 20)) $((kib * 1024 / 1000000)) "$(head -1 <<<"$out")"
 }
