@@ -134,7 +134,7 @@ Json Json::parse(std::string_view text, std::span<const Path> raw_members) {
 std::size_t Json::max_values(std::size_t text_size) {
   // The parts of a definition outside its tables are tens to a few thousand
   // values; a byte of text may otherwise cost a tree node of tens of bytes.
-  constexpr std::size_t kFloor = 64 << 10, kBytesPerValue = 64;
+  constexpr std::size_t kFloor = 64 << 10, kBytesPerValue = 128;
   return std::max(kFloor, text_size / kBytesPerValue);
 }
 

@@ -240,7 +240,7 @@ TEST(TokenizerLoading, SizesBeyond64BitsAreRefused) {
 }
 
 // Outside its tables a definition is a small tree of values; one that would
-// need more than 64 Ki of them (or one per 64 bytes of a larger file) is
+// need more than 64 Ki of them (or one per 128 bytes of a larger file) is
 // refused once its JSON has been checked, whichever member holds them.
 TEST(TokenizerLoading, ValuesOutsideTheTablesAreBounded) {
   auto zeros = [](std::size_t n) {
@@ -248,11 +248,10 @@ TEST(TokenizerLoading, ValuesOutsideTheTablesAreBounded) {
     for (std::size_t i = 1; i < n; ++i) out += ",0";
     return out + "]";
   };
-  // A large vocabulary is read from the text and lets the tree grow with the file.
-  std::string big_vocab = R"({"a": 0)";
-  for (int i = 1; i < 400000; ++i) big_vocab += ",\"t" + std::to_string(i) + "\": " + std::to_string(i);
-  big_vocab += "}";
-  const std::string over = "tokenizer definition: more than 65536 JSON values outside the vocabulary, merges and added tokens";
+  // A larger file lets the tree grow with it.
+  const std::string long_text(10 << 20, 'x');
+  const std::string over =
+      "tokenizer definition: more than 65536 JSON values outside the vocabulary, merges and added tokens";
   struct Case {
     std::string json;
     std::string message;
@@ -260,7 +259,7 @@ TEST(TokenizerLoading, ValuesOutsideTheTablesAreBounded) {
       // Hugging Face tokenizers ignores the model's unknown fields.
       {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(60000)), "(loaded)"},
       {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000)), over},
-      {bpe(big_vocab, "[]", R"(, "unused": )" + zeros(70000)), "(loaded)"},
+      {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000) + R"(, "note": ")" + long_text + "\""), "(loaded)"},
       {with(R"("decoder": )" + zeros(70000)), over},
       {with(R"("normalizer": {"type": "NFC", "x": )" + zeros(70000) + "}"), over},
       {with(R"("decoder": )" + zeros(70000) + ","), "invalid JSON at byte 140014: expected a member name"},
