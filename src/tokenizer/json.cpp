@@ -10,16 +10,35 @@ namespace talvorine::tok {
 class JsonBuilder {
  public:
   JsonBuilder(std::string_view text, std::span<const Json::Path> raw_members)
-      : reader_(text), raw_members_(raw_members) {}
+      : reader_(text), raw_members_(raw_members), max_values_(Json::max_values(text.size())) {}
 
+  // The syntax of the whole text is checked before the budget is enforced, so
+  // a malformed document keeps its JSON error however many values it has.
   Json document() {
     Json root;
-    value(root, reader_.value(), !raw_members_.empty());
+    const JsonKind kind = reader_.value();
+    admit();
+    value(root, kind, !raw_members_.empty());
     reader_.finish();
+    if (over_budget_) {
+      throw Error(fmt("tokenizer definition: more than {} JSON values outside the vocabulary, merges and added tokens",
+                      max_values_));
+    }
     return root;
   }
 
  private:
+  // Counts one more value; false once the budget is spent, after which values
+  // are only checked.
+  bool admit() {
+    if (values_ == max_values_) {
+      over_budget_ = true;
+      return false;
+    }
+    ++values_;
+    return true;
+  }
+
   // Whether the member `key` of the object at path_ stays text, and whether
   // some raw member lies deeper inside it.
   std::pair<bool, bool> match(std::string_view key) const {
@@ -33,46 +52,68 @@ class JsonBuilder {
     return {raw, deeper};
   }
 
+  static Json& add_member(Json::Object& out, std::string_view key) {
+    auto& member = out.emplace_back();
+    member.first = key;
+    return member.second;
+  }
+
+  void object(Json::Object& out, bool follow) {
+    if (!reader_.enter_object()) return;
+    do {
+      std::string_view key = reader_.member(scratch_);
+      auto [raw, deeper] = follow ? match(key) : std::pair{false, false};
+      if (raw) {
+        std::string name(key);
+        JsonReader::Span span = reader_.skip_value();
+        if (admit()) add_member(out, name).value_ = span;
+        continue;
+      }
+      const JsonKind kind = reader_.value();
+      if (!admit()) {
+        reader_.skip(kind);
+        continue;
+      }
+      Json& member = add_member(out, key);
+      if (deeper) path_.push_back(out.back().first);
+      value(member, kind, deeper);
+      if (deeper) path_.pop_back();
+    } while (reader_.next_member());
+  }
+
+  void array(Json::Array& out) {
+    if (!reader_.enter_array()) return;
+    do {
+      const JsonKind kind = reader_.value();
+      if (admit()) {
+        value(out.emplace_back(), kind, false);
+      } else {
+        reader_.skip(kind);
+      }
+    } while (reader_.next_element());
+  }
+
   // `follow`: raw members may lie inside this value (paths run through objects only).
   void value(Json& out, JsonKind kind, bool follow) {
-    out.kind_ = kind;
     switch (kind) {
       case JsonKind::Object:
-        if (reader_.enter_object()) {
-          do {
-            auto& member = out.object_.emplace_back();
-            member.first = reader_.member(scratch_);
-            auto [raw, deeper] = follow ? match(member.first) : std::pair{false, false};
-            if (raw) {
-              member.second.kind_ = JsonKind::Raw;
-              member.second.raw_ = reader_.skip_value();
-              continue;
-            }
-            if (deeper) path_.push_back(member.first);
-            value(member.second, reader_.value(), deeper);
-            if (deeper) path_.pop_back();
-          } while (reader_.next_member());
-        }
+        object(out.value_.emplace<Json::Object>(), follow);
         return;
       case JsonKind::Array:
-        if (reader_.enter_array()) {
-          do value(out.array_.emplace_back(), reader_.value(), false);
-          while (reader_.next_element());
-        }
+        array(out.value_.emplace<Json::Array>());
         return;
       case JsonKind::String:
-        out.string_ = reader_.string(scratch_);
+        out.value_.emplace<std::string>(reader_.string(scratch_));
         return;
       case JsonKind::Bool:
-        out.bool_ = reader_.boolean();
+        out.value_ = reader_.boolean();
         return;
       case JsonKind::Null:
         reader_.null();
         return;
       case JsonKind::Number:
       case JsonKind::Raw:
-        out.kind_ = JsonKind::Number;
-        out.number_ = reader_.number();
+        out.value_ = reader_.number();
         return;
     }
   }
@@ -81,51 +122,62 @@ class JsonBuilder {
   std::span<const Json::Path> raw_members_;
   std::vector<std::string_view> path_;  // member names from the root to the object being built
   std::string scratch_;
+  const std::size_t max_values_;
+  std::size_t values_ = 0;  // in the tree
+  bool over_budget_ = false;
 };
 
 Json Json::parse(std::string_view text, std::span<const Path> raw_members) {
   return JsonBuilder(text, raw_members).document();
 }
 
+std::size_t Json::max_values(std::size_t text_size) {
+  // The parts of a definition outside its tables are tens to a few thousand
+  // values; a byte of text may otherwise cost a tree node of tens of bytes.
+  constexpr std::size_t kFloor = 64 << 10, kBytesPerValue = 128;
+  return std::max(kFloor, text_size / kBytesPerValue);
+}
+
 const Json* Json::find(std::string_view key) const {
-  if (kind_ != Kind::Object) return nullptr;
-  for (auto it = object_.rbegin(); it != object_.rend(); ++it) {
+  const auto* members = std::get_if<Object>(&value_);
+  if (members == nullptr) return nullptr;
+  for (auto it = members->rbegin(); it != members->rend(); ++it) {
     if (it->first == key) return &it->second;
   }
   return nullptr;
 }
 
 const std::string& Json::as_string(std::string_view what) const {
-  if (kind_ != Kind::String) json_kind_error(what, "a string");
-  return string_;
+  if (!is_string()) json_kind_error(what, "a string");
+  return std::get<std::string>(value_);
 }
 bool Json::as_bool(std::string_view what) const {
-  if (kind_ != Kind::Bool) json_kind_error(what, "a boolean");
-  return bool_;
+  if (!is_bool()) json_kind_error(what, "a boolean");
+  return std::get<bool>(value_);
 }
 double Json::as_double(std::string_view what) const {
-  if (kind_ != Kind::Number) json_kind_error(what, "a number");
-  return number_.value;
+  if (!is_number()) json_kind_error(what, "a number");
+  return std::get<JsonNumber>(value_).value;
 }
 std::uint32_t Json::as_u32(std::string_view what) const {
-  if (kind_ != Kind::Number) json_kind_error(what, "an unsigned 32-bit integer");
-  return number_.as_u32(what);
+  if (!is_number()) json_kind_error(what, "an unsigned 32-bit integer");
+  return std::get<JsonNumber>(value_).as_u32(what);
 }
 std::size_t Json::as_size(std::string_view what) const {
-  if (kind_ != Kind::Number) json_kind_error(what, "a non-negative integer");
-  return number_.as_size(what);
+  if (!is_number()) json_kind_error(what, "a non-negative integer");
+  return std::get<JsonNumber>(value_).as_size(what);
 }
-const std::vector<Json>& Json::as_array(std::string_view what) const {
-  if (kind_ != Kind::Array) json_kind_error(what, "an array");
-  return array_;
+const Json::Array& Json::as_array(std::string_view what) const {
+  if (!is_array()) json_kind_error(what, "an array");
+  return std::get<Array>(value_);
 }
-const std::vector<std::pair<std::string, Json>>& Json::as_object(std::string_view what) const {
-  if (kind_ != Kind::Object) json_kind_error(what, "an object");
-  return object_;
+const Json::Object& Json::as_object(std::string_view what) const {
+  if (!is_object()) json_kind_error(what, "an object");
+  return std::get<Object>(value_);
 }
 const JsonReader::Span& Json::raw() const {
-  if (kind_ != Kind::Raw) throw Error("JSON value was not kept as text");
-  return raw_;
+  if (!is_raw()) throw Error("JSON value was not kept as text");
+  return std::get<JsonReader::Span>(value_);
 }
 
 std::string string_or(const Json& obj, std::string_view key, std::string_view fallback) {

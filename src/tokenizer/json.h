@@ -5,7 +5,9 @@
 // floating-point reading. Nesting depth is capped so that hostile input
 // cannot exhaust the stack. Large tables (a vocabulary, its merges) can be
 // left out of the tree: they are checked but kept as their text, which the
-// model reads straight into its own tables with a JsonReader.
+// model reads straight into its own tables with a JsonReader. Everything else
+// of a definition is small, so the tree holds at most max_values(text size)
+// values: a document that needs more is refused rather than paid for.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tokenizer/json_reader.h"
@@ -27,18 +30,21 @@ class Json {
   using Path = std::vector<std::string_view>;
 
   // Throws talvorine::Error on malformed JSON, invalid UTF-8 or excessive
-  // nesting, anywhere in the text (raw members included). Raw members refer
-  // to `text`, which must outlive the tree while they are read.
+  // nesting, anywhere in the text (raw members included), and then on more
+  // than max_values(text.size()) values outside the raw members. Raw members
+  // refer to `text`, which must outlive the tree while they are read.
   static Json parse(std::string_view text, std::span<const Path> raw_members = {});
+  // Values the tree of a document of `text_size` bytes may hold.
+  static std::size_t max_values(std::size_t text_size);
 
-  Kind kind() const { return kind_; }
-  bool is_null() const { return kind_ == Kind::Null; }
-  bool is_string() const { return kind_ == Kind::String; }
-  bool is_number() const { return kind_ == Kind::Number; }
-  bool is_array() const { return kind_ == Kind::Array; }
-  bool is_object() const { return kind_ == Kind::Object; }
-  bool is_bool() const { return kind_ == Kind::Bool; }
-  bool is_raw() const { return kind_ == Kind::Raw; }
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_string() const { return kind() == Kind::String; }
+  bool is_number() const { return kind() == Kind::Number; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_object() const { return kind() == Kind::Object; }
+  bool is_bool() const { return kind() == Kind::Bool; }
+  bool is_raw() const { return kind() == Kind::Raw; }
 
   // Member lookup on an object (the last member of that name); nullptr when
   // absent or when this is not an object.
@@ -52,8 +58,10 @@ class Json {
   std::uint32_t as_u32(std::string_view what) const;
   // A non-negative integer that fits in size_t.
   std::size_t as_size(std::string_view what) const;
-  const std::vector<Json>& as_array(std::string_view what) const;
-  const std::vector<std::pair<std::string, Json>>& as_object(std::string_view what) const;
+  using Array = std::vector<Json>;
+  using Object = std::vector<std::pair<std::string, Json>>;
+  const Array& as_array(std::string_view what) const;
+  const Object& as_object(std::string_view what) const;
   // A raw member: its checked text, where it lies and how many entries it has.
   const JsonReader::Span& raw() const;
   // A reader positioned before the raw member's value.
@@ -61,13 +69,8 @@ class Json {
 
  private:
   friend class JsonBuilder;
-  Kind kind_ = Kind::Null;
-  bool bool_ = false;
-  JsonNumber number_;
-  JsonReader::Span raw_{};
-  std::string string_;
-  std::vector<Json> array_;
-  std::vector<std::pair<std::string, Json>> object_;
+  // One payload per node, the alternatives in the order of Kind.
+  std::variant<std::monostate, bool, JsonNumber, std::string, Array, Object, JsonReader::Span> value_;
 };
 
 // Field helpers for optional members with defaults.

@@ -174,6 +174,14 @@ TEST(HostileTables, FailedLoadsPeakNearTheirSize) {
   std::string same_key = "{";
   for (std::size_t i = 0; i < kEntries / 2; ++i) same_key += "\"\":0,";
   same_key = bpe_definition(same_key + "\"a\": \"x\"}", "[]");
+  // Outside the tables: every value there is a node of the general tree.
+  const std::string tiny_model = bpe_definition(R"({"a": 0})", "[]");
+  auto with_member = [&](const std::string& member) { return "{" + member + ", " + tiny_model.substr(1); };
+  const std::string zero_decoder = with_member(R"("decoder": )" + zeros + "]");
+  const std::string zero_unknown = with_member(R"("unknown": )" + zeros + "]");
+  std::string members = R"({"type": "NFC")";
+  for (std::size_t i = 0; i < kEntries / 2; ++i) members += R"(,"":0)";
+  const std::string wide_normalizer = with_member(R"("normalizer": )" + members + "}");
   struct Case {
     const char* name;
     std::size_t input_bytes;
@@ -184,6 +192,10 @@ TEST(HostileTables, FailedLoadsPeakNearTheirSize) {
        "line 1"},
       {"merges array of numbers", zero_merges.size(), [&] { Tokenizer::from_json(zero_merges); }, "BPE merge"},
       {"vocabulary of one key", same_key.size(), [&] { Tokenizer::from_json(same_key); }, "BPE vocab"},
+      {"decoder array of zeros", zero_decoder.size(), [&] { Tokenizer::from_json(zero_decoder); }, "JSON values"},
+      {"unknown member of zeros", zero_unknown.size(), [&] { Tokenizer::from_json(zero_unknown); }, "JSON values"},
+      {"normalizer of many members", wide_normalizer.size(), [&] { Tokenizer::from_json(wide_normalizer); },
+       "JSON values"},
   };
   for (const Case& c : cases) {
     std::string message;

@@ -239,6 +239,34 @@ TEST(TokenizerLoading, SizesBeyond64BitsAreRefused) {
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
 }
 
+// Outside its tables a definition is a small tree of values; one that would
+// need more than 64 Ki of them (or one per 128 bytes of a larger file) is
+// refused once its JSON has been checked, whichever member holds them.
+TEST(TokenizerLoading, ValuesOutsideTheTablesAreBounded) {
+  auto zeros = [](std::size_t n) {
+    std::string out = "[0";
+    for (std::size_t i = 1; i < n; ++i) out += ",0";
+    return out + "]";
+  };
+  // A larger file lets the tree grow with it.
+  const std::string long_text(10 << 20, 'x');
+  const std::string over =
+      "tokenizer definition: more than 65536 JSON values outside the vocabulary, merges and added tokens";
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      // Hugging Face tokenizers ignores the model's unknown fields.
+      {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(60000)), "(loaded)"},
+      {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000)), over},
+      {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000) + R"(, "note": ")" + long_text + "\""), "(loaded)"},
+      {with(R"("decoder": )" + zeros(70000)), over},
+      {with(R"("normalizer": {"type": "NFC", "x": )" + zeros(70000) + "}"), over},
+      {with(R"("decoder": )" + zeros(70000) + ","), "invalid JSON at byte 140014: expected a member name"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json.substr(0, 200);
+}
+
 // Messages quote content from the file; a long one by its first 64 characters
 // and its length in bytes, so that a 16 MiB token makes a short message.
 TEST(TokenizerLoading, LongContentIsQuotedShortly) {
