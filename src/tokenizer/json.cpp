@@ -7,10 +7,22 @@
 
 namespace talvorine::tok {
 
+namespace {
+
+// Values the tree of a document of `text_size` bytes may hold. The parts of a
+// definition outside its tables are tens to a few thousand values; a byte of
+// text may otherwise cost a tree node of tens of bytes.
+std::size_t max_values(std::size_t text_size) {
+  constexpr std::size_t kFloor = 64 << 10, kBytesPerValue = 128;
+  return std::max(kFloor, text_size / kBytesPerValue);
+}
+
+}  // namespace
+
 class JsonBuilder {
  public:
   JsonBuilder(std::string_view text, std::span<const Json::Path> raw_members)
-      : reader_(text), raw_members_(raw_members), max_values_(Json::max_values(text.size())) {}
+      : reader_(text), raw_members_(raw_members), max_values_(max_values(text.size())) {}
 
   // The syntax of the whole text is checked before the budget is enforced, so
   // a malformed document keeps its JSON error however many values it has.
@@ -129,13 +141,6 @@ class JsonBuilder {
 
 Json Json::parse(std::string_view text, std::span<const Path> raw_members) {
   return JsonBuilder(text, raw_members).document();
-}
-
-std::size_t Json::max_values(std::size_t text_size) {
-  // The parts of a definition outside its tables are tens to a few thousand
-  // values; a byte of text may otherwise cost a tree node of tens of bytes.
-  constexpr std::size_t kFloor = 64 << 10, kBytesPerValue = 128;
-  return std::max(kFloor, text_size / kBytesPerValue);
 }
 
 const Json* Json::find(std::string_view key) const {

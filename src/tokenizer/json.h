@@ -6,8 +6,8 @@
 // cannot exhaust the stack. Large tables (a vocabulary, its merges) can be
 // left out of the tree: they are checked but kept as their text, which the
 // model reads straight into its own tables with a JsonReader. Everything else
-// of a definition is small, so the tree holds at most max_values(text size)
-// values: a document that needs more is refused rather than paid for.
+// of a definition is small, so the tree holds at most max(64 Ki, one per 128
+// bytes of text) values: a document that needs more is refused, not paid for.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +31,9 @@ class Json {
 
   // Throws talvorine::Error on malformed JSON, invalid UTF-8 or excessive
   // nesting, anywhere in the text (raw members included), and then on more
-  // than max_values(text.size()) values outside the raw members. Raw members
+  // than that many values outside the raw members. Raw members
   // refer to `text`, which must outlive the tree while they are read.
   static Json parse(std::string_view text, std::span<const Path> raw_members = {});
-  // Values the tree of a document of `text_size` bytes may hold.
-  static std::size_t max_values(std::size_t text_size);
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
