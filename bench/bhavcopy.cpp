@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "engine/ingest/bhavcopy.h"
 #include "platform/format.h"
+#include "support/proc_status.h"
 
 namespace talvorine {
 namespace {
@@ -62,11 +62,7 @@ std::string misleading_head_file() {
 
 // Peak address space and peak resident memory of the process so far, in MB.
 double proc_status_mb(std::string_view key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(key)) return std::stod(line.substr(key.size())) / 1024.0;
-  }
-  return 0.0;
+  return static_cast<double>(talvorine::testing::proc_status_kib(key)) / 1024.0;
 }
 
 // Run it under `ulimit -v` to see whether the records fit beside the file.

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -14,6 +13,8 @@
 #include "platform/error.h"
 #include "support/flood_keys.h"
 #include "support/growth.h"
+#include "support/proc_status.h"
+#include "support/process.h"
 #include "tokenizer/bpe.h"
 #include "tokenizer/hash.h"
 #include "tokenizer/json.h"
@@ -82,13 +83,6 @@ TEST(HostileTables, FloodingKeysLoadInLinearTime) {
   }
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // What loading `json` gives, written out: the ids of each text, the token of
 // each low id, or the error.
 std::string outcome(const std::string& json, const std::vector<std::string>& texts) {
@@ -113,15 +107,15 @@ std::string outcome(const std::string& json, const std::vector<std::string>& tex
 TEST(HostileTables, ResultsDoNotDependOnTheHashKey) {
   const std::string fixtures = std::string(TALVORINE_FIXTURE_DIR) + "/tokenizer/";
   std::vector<std::string> texts;
-  std::istringstream corpus(slurp(fixtures + "corpus.jsonl"));
+  std::istringstream corpus(testing::read_file(fixtures + "corpus.jsonl"));
   for (std::string line; std::getline(corpus, line) && texts.size() < 400;) {
     texts.push_back(tok::Json::parse(line).as_string("corpus line"));
   }
   const std::string definitions[] = {
-      slurp(fixtures + "llama_bpe.json"),
-      slurp(fixtures + "misc_bpe.json"),
-      slurp(fixtures + "bert_wordpiece.json"),
-      slurp(fixtures + "xlmr_unigram.json"),
+      testing::read_file(fixtures + "llama_bpe.json"),
+      testing::read_file(fixtures + "misc_bpe.json"),
+      testing::read_file(fixtures + "bert_wordpiece.json"),
+      testing::read_file(fixtures + "xlmr_unigram.json"),
       // Texts and ids given twice, added tokens inside and outside the vocabulary.
       R"({"added_tokens": [{"content": "ab"}, {"content": "<x>", "special": true}, {"content": "<y>"},
                            {"content": "<x>", "normalized": false}],
@@ -144,20 +138,13 @@ TEST(HostileTables, ResultsDoNotDependOnTheHashKey) {
 // The peak resident memory of the process grows by this much while `work` runs.
 // None when the kernel does not let the peak be reset.
 std::optional<std::size_t> peak_growth_bytes(const std::function<void()>& work) {
-  auto status_kib = [](const char* field) -> std::size_t {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field))) * 1024;
-    }
-    return 0;
-  };
   std::ofstream reset("/proc/self/clear_refs");
   reset << "5";  // the peak restarts at the current resident size
   reset.close();
   if (!reset) return std::nullopt;
-  const std::size_t before = status_kib("VmHWM:");
+  const std::size_t before = testing::proc_status_kib("VmHWM:");
   work();
-  return status_kib("VmHWM:") - before;
+  return (testing::proc_status_kib("VmHWM:") - before) * 1024;
 }
 
 // Tables are sized from counts a definition announces before its entries are
