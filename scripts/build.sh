@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: build.sh <dir> <build type> [cmake args...]
+# Every option of the project is set on each call (tests and benchmarks on,
+# fuzzers and ThreadSanitizer off, unless the arguments say otherwise), so a
+# tree configured earlier by another script never keeps options it was not
+# asked for.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$1"; type="$2"; shift 2
 jobs="${TALVORINE_JOBS:-$(nproc)}"
-cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+  -DTALVORINE_TESTS=ON -DTALVORINE_BENCH=ON -DTALVORINE_FUZZ=OFF -DTALVORINE_TSAN=OFF \
+  -DTALVORINE_STATIC_ICU=ON "$@" >/dev/null
 cmake --build "$here/$dir" -j "$jobs"

@@ -14,25 +14,27 @@ bash scripts/install-deps.sh test
 
 echo "== Release build and tests"
 bash scripts/build.sh build Release
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== Sanitize build (ASan + UBSan) and tests"
 bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-san --output-on-failure -j "$jobs"
+  ctest --test-dir build-san --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer build and tests"
 bash scripts/build.sh build-tsan RelWithDebInfo -DTALVORINE_TSAN=ON -DTALVORINE_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 suppressions=$here/scripts/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+  ctest --test-dir build-tsan --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== Fuzz smoke runs (${fuzz_seconds}s each)"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz RelWithDebInfo \
   -DTALVORINE_FUZZ=ON -DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF
 # The PDF fuzzer starts from the generated fixtures (all but the large benchmark file).
 /usr/bin/python3 tools/make_pdf_fixtures.py build-fuzz/corpus/pdf && rm -f build-fuzz/corpus/pdf/bench_*
+fuzzers_run=0
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
+  fuzzers_run=$((fuzzers_run + 1))
   name="$(basename "$fuzzer")"; name="${name#fuzz_}"
   corpus="$(mktemp -d)"
   seeds=()
@@ -43,4 +45,8 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
     -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
+if [ "$fuzzers_run" -eq 0 ]; then
+  echo "no fuzz target was built" >&2
+  exit 1
+fi
 echo "all test stages passed"

@@ -1,6 +1,9 @@
 #include "tokenizer/json.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "platform/error.h"
 #include "platform/format.h"
@@ -29,26 +32,48 @@ class JsonBuilder {
   Json document() {
     Json root;
     const JsonKind kind = reader_.value();
-    admit();
+    admit(std::monostate{});
     value(root, kind, !raw_members_.empty());
     reader_.finish();
     if (over_budget_) {
-      throw Error(fmt("tokenizer definition: more than {} JSON values outside the vocabulary, merges and added tokens",
-                      max_values_));
+      throw Error(fmt("tokenizer definition: more than {} JSON values outside the vocabulary, merges and added "
+                      "tokens; the first one over the limit is at {}",
+                      max_values_, over_at_));
     }
     return root;
   }
 
  private:
-  // Counts one more value; false once the budget is spent, after which values
-  // are only checked.
-  bool admit() {
+  // Counts one more value, the member `key` or element `index` of the value
+  // at where_; false once the budget is spent, after which values are only
+  // checked. The first value refused is named in the error.
+  template <class Step>
+  bool admit(const Step& step) {
     if (values_ == max_values_) {
+      if (!over_budget_) over_at_ = location(step);
       over_budget_ = true;
       return false;
     }
     ++values_;
     return true;
+  }
+
+  // Where a value lies, as "normalizer.normalizers[3].content" ("the root"
+  // for the document itself).
+  template <class Step>
+  std::string location(const Step& last) const {
+    std::string out;
+    auto append = [&out](const auto& step) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(step)>, std::size_t>) {
+        out += '[' + std::to_string(step) + ']';
+      } else {
+        if (!out.empty()) out += '.';
+        out += step;
+      }
+    };
+    for (const auto& step : where_) std::visit(append, step);
+    if constexpr (!std::is_same_v<Step, std::monostate>) append(last);
+    return out.empty() ? "the root" : out;
   }
 
   // Whether the member `key` of the object at path_ stays text, and whether
@@ -78,30 +103,37 @@ class JsonBuilder {
       if (raw) {
         std::string name(key);
         JsonReader::Span span = reader_.skip_value();
-        if (admit()) add_member(out, name).value_ = span;
+        if (admit(std::string_view(name))) add_member(out, name).value_ = span;
         continue;
       }
       const JsonKind kind = reader_.value();
-      if (!admit()) {
+      if (!admit(key)) {
         reader_.skip(kind);
         continue;
       }
       Json& member = add_member(out, key);
-      if (deeper) path_.push_back(out.back().first);
+      const std::string_view name = out.back().first;
+      if (deeper) path_.push_back(name);
+      where_.emplace_back(name);
       value(member, kind, deeper);
+      where_.pop_back();
       if (deeper) path_.pop_back();
     } while (reader_.next_member());
   }
 
   void array(Json::Array& out) {
     if (!reader_.enter_array()) return;
+    std::size_t index = 0;
     do {
       const JsonKind kind = reader_.value();
-      if (admit()) {
+      if (admit(index)) {
+        where_.emplace_back(index);
         value(out.emplace_back(), kind, false);
+        where_.pop_back();
       } else {
         reader_.skip(kind);
       }
+      ++index;
     } while (reader_.next_element());
   }
 
@@ -133,6 +165,11 @@ class JsonBuilder {
   JsonReader reader_;
   std::span<const Json::Path> raw_members_;
   std::vector<std::string_view> path_;  // member names from the root to the object being built
+  // Member names and element indexes from the root to the value being built;
+  // a name refers to the member's key in the tree, which stays in place while
+  // its value is built.
+  std::vector<std::variant<std::string_view, std::size_t>> where_;
+  std::string over_at_;  // where the first value over the budget lies
   std::string scratch_;
   const std::size_t max_values_;
   std::size_t values_ = 0;  // in the tree

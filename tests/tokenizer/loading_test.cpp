@@ -241,27 +241,42 @@ TEST(TokenizerLoading, SizesBeyond64BitsAreRefused) {
 
 // Outside its tables a definition is a small tree of values; one that would
 // need more than 64 Ki of them (or one per 128 bytes of a larger file) is
-// refused once its JSON has been checked, whichever member holds them.
+// refused once its JSON has been checked, whichever member holds them, and
+// the message says where the first value over the limit lies.
 TEST(TokenizerLoading, ValuesOutsideTheTablesAreBounded) {
   auto zeros = [](std::size_t n) {
     std::string out = "[0";
     for (std::size_t i = 1; i < n; ++i) out += ",0";
     return out + "]";
   };
+  // A normalizer sequence of many replacements: five values a step.
+  auto replacements = [](std::size_t n) {
+    std::string out = R"({"type": "Sequence", "normalizers": [)";
+    for (std::size_t i = 0; i < n; ++i) {
+      out += (i == 0 ? "" : ", ");
+      out += R"({"type": "Replace", "pattern": {"String": "a"}, "content": "b"})";
+    }
+    return out + "]}";
+  };
   // A larger file lets the tree grow with it.
   const std::string long_text(10 << 20, 'x');
-  const std::string over =
-      "tokenizer definition: more than 65536 JSON values outside the vocabulary, merges and added tokens";
+  auto over = [](const std::string& where) {
+    return "tokenizer definition: more than 65536 JSON values outside the vocabulary, merges and added tokens; "
+           "the first one over the limit is at " +
+           where;
+  };
   struct Case {
     std::string json;
     std::string message;
   } cases[] = {
       // Hugging Face tokenizers ignores the model's unknown fields.
       {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(60000)), "(loaded)"},
-      {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000)), over},
+      {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000)), over("model.unused[65530]")},
       {bpe(R"({"a": 0})", "[]", R"(, "unused": )" + zeros(70000) + R"(, "note": ")" + long_text + "\""), "(loaded)"},
-      {with(R"("decoder": )" + zeros(70000)), over},
-      {with(R"("normalizer": {"type": "NFC", "x": )" + zeros(70000) + "}"), over},
+      {with(R"("decoder": )" + zeros(70000)), over("decoder[65534]")},
+      {with(R"("normalizer": {"type": "NFC", "x": )" + zeros(70000) + "}"), over("normalizer.x[65532]")},
+      {with(R"("normalizer": )" + replacements(13000)), "(loaded)"},
+      {with(R"("normalizer": )" + replacements(13200)), over("normalizer.normalizers[13106].pattern")},
       {with(R"("decoder": )" + zeros(70000) + ","), "invalid JSON at byte 140014: expected a member name"},
   };
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json.substr(0, 200);
