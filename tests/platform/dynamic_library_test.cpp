@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,8 +9,8 @@
 #include <string>
 
 #include "platform/error.h"
+#include "support/library_probe.h"
 #include "support/model_fixtures.h"
-#include "support/process.h"
 
 namespace talvorine {
 namespace {
@@ -64,23 +63,14 @@ TEST(DynamicLibrary, ABrokenFileIsPassedOverAndNamedInTheError) {
     (void)DynamicLibrary::open({fifo.c_str(), cut.c_str()});
     FAIL() << "neither file may be loaded";
   } catch (const Error& e) {
-    EXPECT_THAT(e.one_line(), AllOf(HasSubstr(fifo + ": not a regular file; "),
-                                    HasSubstr(cut + ": truncated: segment 0 "),
-                                    HasSubstr("past the end of the file (65536 bytes)")));
+    EXPECT_THAT(e.one_line(),
+                AllOf(HasSubstr(fifo + ": not a regular file; "), HasSubstr(cut + ": truncated: segment 0 "),
+                      HasSubstr("past the end of the file (65536 bytes)")));
   }
 }
 
-// `library_probe open NAME` with `dirs` as the library path: its one output line.
-std::string probe_open(const std::string& name, const std::string& dirs) {
-  testing::RunOptions o;
-  o.program = TALVORINE_LIBRARY_PROBE;
-  o.args = {"open", name};
-  o.env = {{"LD_LIBRARY_PATH", dirs}};
-  o.timeout_ms = 30000;
-  const testing::RunResult r = testing::run(o);
-  EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return r.out;
+std::string probe_open(const std::string& name, const std::string& library_path) {
+  return testing::run_library_probe({"open", name}, library_path);
 }
 
 // A bare name is looked for as the loader would; the first file found is

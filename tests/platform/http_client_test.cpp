@@ -8,8 +8,8 @@
 #include <string>
 
 #include "support/http_test_server.h"
+#include "support/library_probe.h"
 #include "support/model_fixtures.h"
-#include "support/process.h"
 
 namespace talvorine {
 namespace {
@@ -26,17 +26,9 @@ std::string system_libcurl() {
   return path;
 }
 
-// `library_probe fetch URL` with `dir` as the library path: two attempts, one line each.
-std::string probe_fetch(const std::string& url, const std::string& dir) {
-  testing::RunOptions o;
-  o.program = TALVORINE_LIBRARY_PROBE;
-  o.args = {"fetch", url};
-  o.env = {{"LD_LIBRARY_PATH", dir}};
-  o.timeout_ms = 30000;
-  const testing::RunResult r = testing::run(o);
-  EXPECT_TRUE(r.exited()) << "signal " << r.term_signal << "; " << r.err;
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return r.out;
+// Two attempts at fetching `url`, one line each.
+std::string probe_fetch(const std::string& url, const std::string& library_path) {
+  return testing::run_library_probe({"fetch", url}, library_path);
 }
 
 // A library of that name without libcurl's functions: every fetch gets the
@@ -44,8 +36,7 @@ std::string probe_fetch(const std::string& url, const std::string& dir) {
 TEST(HttpClientLoading, AnUnusableLibcurlCostsEachFetchAnError) {
   ScratchDir dir;
   testing::copy_file(testing::fake_onnxruntime("old_version"), dir.file("libcurl.so.4"));
-  const std::string error =
-      "error: libcurl could not be loaded: symbol curl_global_init missing from libcurl.so.4\n";
+  const std::string error = "error: libcurl could not be loaded: symbol curl_global_init missing from libcurl.so.4\n";
   EXPECT_EQ(probe_fetch("http://127.0.0.1:9/", dir.path().string()), error + error);
 }
 

@@ -35,7 +35,8 @@ void copy_cut_short(const std::string& from, const std::string& to, std::size_t 
   std::ifstream in(from, std::ios::binary);
   std::string bytes(size, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::size_t>(in.gcount()) != size) throw std::runtime_error(from + " is shorter than " + std::to_string(size) + " bytes");
+  if (static_cast<std::size_t>(in.gcount()) != size)
+    throw std::runtime_error(from + " is shorter than " + std::to_string(size) + " bytes");
   write_file(to, bytes);
 }
 
