@@ -14,7 +14,9 @@ class DynamicLibrary {
   using Check = std::function<void(const DynamicLibrary&)>;
 
   // Loads the first of `names` that the dynamic loader finds and, when given,
-  // `usable` accepts; a library passed over is unloaded again. Throws
+  // `usable` accepts; a library passed over is unloaded again. A file the
+  // loader would take is checked first (platform/elf_check.h): a broken one
+  // is passed over, and for a bare name the search goes on past it. Throws
   // talvorine::Error naming the libraries and why each one failed otherwise.
   static DynamicLibrary open(std::initializer_list<const char*> names, const Check& usable = nullptr);
 
@@ -25,6 +27,7 @@ class DynamicLibrary {
     return reinterpret_cast<F>(symbol(name));
   }
 
+  // The name or path the loader was given.
   const std::string& path() const { return path_; }
 
   // A loaded library stays for the life of the process: its code may still

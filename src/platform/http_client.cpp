@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
-#include <mutex>
+#include <variant>
 
 #include "platform/dynamic_library.h"
 
@@ -21,25 +21,37 @@ struct Curl {
   decltype(&curl_easy_strerror) easy_strerror;
 };
 
-const Curl& curl() {
-  static std::once_flag once;
-  static Curl c;
-  std::call_once(once, [] {
-    try {
-      static const DynamicLibrary lib = DynamicLibrary::open({"libcurl.so.4"});
-      c.global_init = lib.function<decltype(c.global_init)>("curl_global_init");
-      c.easy_init = lib.function<decltype(c.easy_init)>("curl_easy_init");
-      c.easy_setopt = lib.function<decltype(c.easy_setopt)>("curl_easy_setopt");
-      c.easy_perform = lib.function<decltype(c.easy_perform)>("curl_easy_perform");
-      c.easy_getinfo = lib.function<decltype(c.easy_getinfo)>("curl_easy_getinfo");
-      c.easy_cleanup = lib.function<decltype(c.easy_cleanup)>("curl_easy_cleanup");
-      c.easy_strerror = lib.function<decltype(c.easy_strerror)>("curl_easy_strerror");
-    } catch (const Error& e) {
-      throw HttpError("libcurl could not be loaded: " + e.message(), false);
-    }
-    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw HttpError("libcurl failed to initialise", false);
-  });
+// Opens libcurl and resolves its entry points; throws Error when it cannot.
+Curl load_curl() {
+  // The library stays loaded for the life of the process.
+  const DynamicLibrary lib = DynamicLibrary::open({"libcurl.so.4"});
+  Curl c;
+  c.global_init = lib.function<decltype(c.global_init)>("curl_global_init");
+  c.easy_init = lib.function<decltype(c.easy_init)>("curl_easy_init");
+  c.easy_setopt = lib.function<decltype(c.easy_setopt)>("curl_easy_setopt");
+  c.easy_perform = lib.function<decltype(c.easy_perform)>("curl_easy_perform");
+  c.easy_getinfo = lib.function<decltype(c.easy_getinfo)>("curl_easy_getinfo");
+  c.easy_cleanup = lib.function<decltype(c.easy_cleanup)>("curl_easy_cleanup");
+  c.easy_strerror = lib.function<decltype(c.easy_strerror)>("curl_easy_strerror");
   return c;
+}
+
+const Curl& curl() {
+  // Looked for once, and the outcome kept: a failure is thrown to each caller
+  // from here, never out of the one-time initialisation (std::call_once
+  // cannot pass an exception on with the static libgcc: the process aborts).
+  static const std::variant<Curl, HttpError> outcome = []() -> std::variant<Curl, HttpError> {
+    Curl c;
+    try {
+      c = load_curl();
+    } catch (const Error& e) {
+      return HttpError("libcurl could not be loaded: " + e.message(), false);
+    }
+    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return HttpError("libcurl failed to initialise", false);
+    return c;
+  }();
+  if (const HttpError* e = std::get_if<HttpError>(&outcome)) throw *e;
+  return std::get<Curl>(outcome);
 }
 
 std::string env_value(const char* name) {

@@ -1,6 +1,7 @@
 // The local models attached by `analyze` and `demo`, run in a scratch
 // working directory that holds (or lacks) the model folder "C:/AI_Models".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -84,7 +85,9 @@ TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
 
 // An ONNX Runtime found first on the library path that the program cannot use
 // (no entry point, or too old for the C API version) is passed over for the
-// library the program was built against: both models attach as usual.
+// library the program was built against: both models attach as usual. So is
+// a file the loader would fault on (a copy cut short, as an interrupted copy
+// leaves it) or block on (a FIFO), without a word.
 TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
   ScratchDir dir;
   add_reranker(dir);
@@ -92,14 +95,30 @@ TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
   const auto expected = run_in(dir, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(expected.exit_code, 0) << expected.err;
   ASSERT_NE(expected.out.find(kQwenLines + kRerankerLines), std::string::npos) << expected.out;
-  for (const char* kind : {"no_entry", "old_version"}) {
-    SCOPED_TRACE(kind);
-    const auto r = run_in(dir, {"analyze", "-s", "DIXON"}, {{"LD_LIBRARY_PATH", testing::fake_onnxruntime_dir(kind)}});
+  const auto expect_as_usual = [&](const std::string& library_path) {
+    const auto r = run_in(dir, {"analyze", "-s", "DIXON"}, {{"LD_LIBRARY_PATH", library_path}});
     EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, expected.out);
+  };
+  for (const char* kind : {"no_entry", "old_version"}) {
+    SCOPED_TRACE(kind);
+    expect_as_usual(testing::fake_onnxruntime_dir(kind));
   }
+
+  ScratchDir lib;
+  const std::string broken = lib.file("libonnxruntime.so.1");
+  const std::size_t size = std::filesystem::file_size(TALVORINE_ORT_LIBRARY_PATH);
+  for (const std::size_t cut : {std::size_t{1} << 10, std::size_t{64} << 10, std::size_t{2} << 20, size / 2}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    testing::copy_cut_short(TALVORINE_ORT_LIBRARY_PATH, broken, cut);
+    expect_as_usual(lib.path().string());
+  }
+  SCOPED_TRACE("a FIFO");
+  std::filesystem::remove(broken);
+  ASSERT_EQ(::mkfifo(broken.c_str(), 0600), 0);
+  expect_as_usual(lib.path().string());
 }
 
 TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {

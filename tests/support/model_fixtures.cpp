@@ -31,6 +31,15 @@ void copy_file(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
+void copy_cut_short(const std::string& from, const std::string& to, std::size_t size) {
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (static_cast<std::size_t>(in.gcount()) != size)
+    throw std::runtime_error(from + " is shorter than " + std::to_string(size) + " bytes");
+  write_file(to, bytes);
+}
+
 void write_chain_embeddings(const std::string& dir, const std::map<std::uint32_t, std::uint32_t>& next) {
   const std::size_t rows = next.empty() ? 0 : next.rbegin()->first + 1;
   std::string packed(rows * 768, static_cast<char>(0x88));

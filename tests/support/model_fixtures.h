@@ -39,6 +39,8 @@ class ScratchDir {
 
 void write_file(const std::string& path, const std::string& bytes);
 void copy_file(const std::string& from, const std::string& to);
+// The first `size` bytes of `from` as `to`: a copy cut short, as an interrupted copy leaves it.
+void copy_cut_short(const std::string& from, const std::string& to, std::size_t size);
 
 // Writes "embed_q4.bin" and "embed_scales.bin" into `dir` so that the
 // fixture decoder, fed token r, chooses next[r] (rows without an entry are
