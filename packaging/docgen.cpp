@@ -198,7 +198,13 @@ std::string manual_page() {
          "apart from the local models below.\n";
   out += ".SH COMMANDS\n";
   for (const SubcommandDef& s : def().subcommands) {
-    out += ".TP\n" + roff_usage(&s, false) + "\n" + roff(s.about) + "\n";
+    // The tag names both spellings of the option: "analyze -s, --symbol <SYMBOL>".
+    std::string tag = "\\fB" + roff_option(s.name) + "\\fR";
+    if (!s.option_long.empty()) {
+      tag += " \\fB\\-" + std::string(1, s.option_short) + "\\fR, " +
+             roff_usage(&s, false).substr(tag.size() + 1);
+    }
+    out += ".TP\n" + tag + "\n" + roff(s.about) + "\n";
   }
   out += ".TP\n\\fBhelp\\fR [\\fICOMMAND\\fR]\n" + roff(kHelpSubcommandAbout) + ". " + roff("COMMAND: ") +
          roff(kHelpSubcommandArgument) + ".\n";
@@ -209,7 +215,7 @@ std::string manual_page() {
          " (on the command only).\n";
   out += ".PP\nThe option of a subcommand is required and takes one value, given as "
          "\\fB\\-\\-symbol\\fR \\fIVALUE\\fR, \\fB\\-\\-symbol=\\fR\\fIVALUE\\fR, \\fB\\-s\\fR \\fIVALUE\\fR or "
-         "\\fB\\-s\\fR\\fIVALUE\\fR.\n";
+         "\\fB\\-s\\fR\\fIVALUE\\fR (and so for \\fB\\-\\-company\\fR).\n";
   const std::vector<EnvVar> env{
       {kModelRootVar, "The folder of the local models, when set and not empty; otherwise \\fB" +
                           roff(kModelRoot) + "\\fR, a folder of that name under the working directory."},

@@ -172,7 +172,7 @@ if [ "$apt_install" = 1 ]; then
     expected="$(run "$build/src/talvorine-terminal" demo | mask)"
     actual="$(run talvorine-terminal demo | mask)"
     check "installed talvorine-terminal demo prints what the build tree prints" test "$expected" = "$actual"
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq talvorine-terminal >/dev/null 2>&1
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq talvorine-terminal >/dev/null 2>&1
   else
     fail "apt-get install"; cat "$tmp/apt.log"
   fi
