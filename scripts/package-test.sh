@@ -14,7 +14,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "$1" && pwd)" || exit 2
 apt_install=0
 [ "${2:-}" = "--apt" ] && apt_install=1
-[ -x "$build/src/talvorine-terminal" ] || { echo "no built program under $build" >&2; exit 2; }
+for f in src/talvorine-terminal tests/pdf_text tests/model_fixtures/reranker/model.onnx; do
+  [ -e "$build/$f" ] || { echo "$build/$f is missing: build the tree with its tests first" >&2; exit 2; }
+done
 
 passed=0
 failed=0
