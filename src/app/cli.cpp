@@ -8,8 +8,6 @@
 namespace talvorine {
 namespace {
 
-constexpr std::string_view kHelpAbout = "Print this message or the help of the given subcommand(s)";
-
 const SubcommandDef* find_subcommand(std::string_view name) {
   for (const SubcommandDef& s : build_cli_command().subcommands) {
     if (s.name == name) return &s;
@@ -30,17 +28,6 @@ std::string program_name(const std::vector<std::string>& args) {
   return out;
 }
 
-std::string option_display(const SubcommandDef& s) {
-  return "--" + std::string(s.option_long) + " <" + std::string(s.value_name) + ">";
-}
-
-std::string usage_of(const std::string& prog, const SubcommandDef* s) {
-  if (!s) return "Usage: " + prog + " [COMMAND]";
-  std::string u = "Usage: " + prog + " " + std::string(s->name);
-  if (!s->option_long.empty()) u += " " + option_display(*s);
-  return u;
-}
-
 void print_lines(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
@@ -55,40 +42,44 @@ std::string pad(std::string_view text, std::size_t width) {
 
 CliExit print_main_help(const std::string& prog) {
   const CliDefinition& def = build_cli_command();
-  std::vector<std::string> lines{std::string(def.about), "", usage_of(prog, nullptr), "", "Commands:"};
+  std::vector<std::string> lines{std::string(def.about), "", usage_line(prog, nullptr), "", "Commands:"};
   std::size_t width = 4;
   for (const SubcommandDef& s : def.subcommands) width = std::max(width, s.name.size());
   for (const SubcommandDef& s : def.subcommands) {
     lines.push_back("  " + pad(s.name, width) + "  " + std::string(s.about));
   }
-  lines.push_back("  " + pad("help", width) + "  " + std::string(kHelpAbout));
-  lines.insert(lines.end(), {"", "Options:", "  -h, --help     Print help", "  -V, --version  Print version"});
+  lines.push_back("  " + pad("help", width) + "  " + std::string(kHelpSubcommandAbout));
+  lines.insert(lines.end(), {"", "Options:"});
+  const std::size_t flag_width = flag_text(kVersionFlag).size();
+  for (const FlagDef* f : {&kHelpFlag, &kVersionFlag}) {
+    lines.push_back("  " + pad(flag_text(*f), flag_width) + "  " + std::string(f->help));
+  }
   print_lines(lines);
   return CliExit{0};
 }
 
 CliExit print_subcommand_help(const std::string& prog, const SubcommandDef& s) {
-  std::vector<std::string> lines{std::string(s.about), "", usage_of(prog, &s), "", "Options:"};
+  std::vector<std::string> lines{std::string(s.about), "", usage_line(prog, &s), "", "Options:"};
+  const std::string help = flag_text(kHelpFlag);
   if (!s.option_long.empty()) {
-    std::string opt = "-" + std::string(1, s.option_short) + ", " + option_display(s);
-    std::size_t width = std::max<std::size_t>(opt.size(), 10);
+    std::string opt = "-" + std::string(1, s.option_short) + ", " + option_text(s);
     lines.push_back("  " + opt);
-    lines.push_back("  " + pad("-h, --help", width) + "  Print help");
+    lines.push_back("  " + pad(help, std::max(opt.size(), help.size())) + "  " + std::string(kHelpFlag.help));
   } else {
-    lines.push_back("  -h, --help  Print help");
+    lines.push_back("  " + help + "  " + std::string(kHelpFlag.help));
   }
   print_lines(lines);
   return CliExit{0};
 }
 
 CliExit print_help_help(const std::string& prog) {
-  print_lines({std::string(kHelpAbout), "", "Usage: " + prog + " help [COMMAND]", "",
-               "Arguments:", "  [COMMAND]  The subcommand whose help message to display"});
+  print_lines({std::string(kHelpSubcommandAbout), "", "Usage: " + prog + " help [COMMAND]", "", "Arguments:",
+               "  [COMMAND]  " + std::string(kHelpSubcommandArgument)});
   return CliExit{0};
 }
 
 CliExit usage_error(const std::string& prog, const SubcommandDef* s, const std::string& message) {
-  std::string text = "error: " + message + "\n\n" + usage_of(prog, s) + "\n\nFor more information, try '--help'.\n";
+  std::string text = "error: " + message + "\n\n" + usage_line(prog, s) + "\n\nFor more information, try '--help'.\n";
   write_stderr(text);
   return CliExit{2};
 }
@@ -138,10 +129,10 @@ CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s, const
     }
     if (matched) {
       if (value) {
-        return usage_error(prog, &s, "the argument '" + option_display(s) + "' cannot be used multiple times");
+        return usage_error(prog, &s, "the argument '" + option_text(s) + "' cannot be used multiple times");
       }
       if (!given) {
-        return usage_error(prog, &s, "a value is required for '" + option_display(s) + "' but none was supplied");
+        return usage_error(prog, &s, "a value is required for '" + option_text(s) + "' but none was supplied");
       }
       value = std::move(given);
       continue;
@@ -149,12 +140,28 @@ CliParse parse_subcommand(const std::string& prog, const SubcommandDef& s, const
     return usage_error(prog, &s, "unexpected argument '" + a + "' found");
   }
   if (has_option && !value) {
-    return usage_error(prog, &s, "the following required arguments were not provided:\n  " + option_display(s));
+    return usage_error(prog, &s, "the following required arguments were not provided:\n  " + option_text(s));
   }
   return Cli{CliCommand{s.kind, value.value_or(std::string())}};
 }
 
 }  // namespace
+
+std::string flag_text(const FlagDef& flag) {
+  return "-" + std::string(1, flag.short_name) + ", --" + std::string(flag.long_name);
+}
+
+std::string option_text(const SubcommandDef& s) {
+  if (s.option_long.empty()) return {};
+  return "--" + std::string(s.option_long) + " <" + std::string(s.value_name) + ">";
+}
+
+std::string usage_line(const std::string& prog, const SubcommandDef* s) {
+  if (!s) return "Usage: " + prog + " [COMMAND]";
+  std::string u = "Usage: " + prog + " " + std::string(s->name);
+  if (!s->option_long.empty()) u += " " + option_text(*s);
+  return u;
+}
 
 const CliDefinition& build_cli_command() {
   static const CliDefinition def{

@@ -55,6 +55,26 @@ struct CliDefinition {
 
 const CliDefinition& build_cli_command();
 
+// What the parser adds by itself: the help and version flags (version on the
+// command only) and the `help` subcommand with its one optional argument.
+struct FlagDef {
+  char short_name;
+  std::string_view long_name;
+  std::string_view help;
+};
+inline constexpr FlagDef kHelpFlag{'h', "help", "Print help"};
+inline constexpr FlagDef kVersionFlag{'V', "version", "Print version"};
+inline constexpr std::string_view kHelpSubcommandAbout = "Print this message or the help of the given subcommand(s)";
+inline constexpr std::string_view kHelpSubcommandArgument = "The subcommand whose help message to display";
+
+// "-h, --help".
+std::string flag_text(const FlagDef& flag);
+// "--symbol <SYMBOL>"; empty for a subcommand without an option.
+std::string option_text(const SubcommandDef& s);
+// The usage line of the command (`s` null) or of a subcommand, as help and
+// errors show it: "Usage: <prog> analyze --symbol <SYMBOL>".
+std::string usage_line(const std::string& prog, const SubcommandDef* s);
+
 // The parser's outcome: a command line to run, or text already printed and
 // the exit status to end with (0 after help or version, 2 after a usage error).
 struct CliExit {

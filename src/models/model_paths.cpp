@@ -1,9 +1,15 @@
 #include "models/model_paths.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace talvorine {
+
+std::string model_root() {
+  const char* v = std::getenv(kModelRootVar);
+  return v != nullptr && *v != '\0' ? std::string(v) : std::string(kModelRoot);
+}
 
 std::string join_path(std::string_view base, std::string_view name) {
   std::string out(base);

@@ -10,6 +10,13 @@ namespace talvorine {
 // path relative to the working directory.
 inline constexpr std::string_view kModelRoot = "C:/AI_Models";
 
+// The variable that names another model folder (an installed command runs
+// from any directory).
+inline constexpr const char* kModelRootVar = "TALVORINE_MODEL_ROOT";
+
+// The value of kModelRootVar when it is set and not empty, else kModelRoot.
+std::string model_root();
+
 // `base` joined with `name` by the platform's rule ("/" unless `base` is
 // empty or already ends in one).
 std::string join_path(std::string_view base, std::string_view name);

@@ -12,13 +12,7 @@ namespace {
 
 using GetApiBaseFn = const OrtApiBase* (*)();
 
-// The soname first (LD_LIBRARY_PATH, the program's run path), then the
-// library the program was built against.
-#ifdef TALVORINE_ORT_LIBRARY
-constexpr std::initializer_list<const char*> kCandidates{"libonnxruntime.so.1", TALVORINE_ORT_LIBRARY};
-#else
-constexpr std::initializer_list<const char*> kCandidates{"libonnxruntime.so.1"};
-#endif
+constexpr const char* kSoname = "libonnxruntime.so.1";
 
 }  // namespace
 
@@ -48,7 +42,11 @@ const OrtApi& api() {
   // cannot pass an exception on with the static libgcc: the process aborts).
   static const std::variant<const OrtApi*, Error> outcome = []() -> std::variant<const OrtApi*, Error> {
     try {
-      return load_api(kCandidates);
+      // The soname first (LD_LIBRARY_PATH, the program's run path), then the
+      // runtime that the build or the package put in the program's library
+      // folder, so that an unusable one found first is passed over for it.
+      const std::string own = executable_dir() + "/../lib/talvorine-terminal/" + kSoname;
+      return load_api({kSoname, own.c_str()});
     } catch (const Error& e) {
       return e;
     }

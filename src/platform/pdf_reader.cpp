@@ -19,13 +19,15 @@ struct ReaderModule {
   std::string load_error;
 };
 
-// Next to the executable first; programs run from the build tree (tests,
-// benchmarks) fall back to where the build put the module.
+// Next to the executable, else in the program's library folder
+// (<prefix>/lib/talvorine-terminal for <prefix>/bin/talvorine-terminal; the
+// build tree keeps the same layout).
 ReaderModule open_module() {
   ReaderModule module;
   try {
-    static const DynamicLibrary lib =
-        DynamicLibrary::open({(executable_dir() + "/" + kModuleName).c_str(), TALVORINE_PDF_READER_BUILD_PATH});
+    const std::string dir = executable_dir();
+    static const DynamicLibrary lib = DynamicLibrary::open(
+        {(dir + "/" + kModuleName).c_str(), (dir + "/../lib/talvorine-terminal/" + kModuleName).c_str()});
     module.page_texts = lib.function<PageTextsFn>("talvorine_pdf_page_texts");
   } catch (const Error& e) {
     module.load_error = e.message();

@@ -121,6 +121,53 @@ TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
   expect_as_usual(lib.path().string());
 }
 
+// TALVORINE_MODEL_ROOT names the model folder in place of "C:/AI_Models"
+// under the working directory; set but empty, it counts as unset.
+TEST(ModelAttach, TheModelRootVariableReplacesTheFolderUnderTheWorkingDirectory) {
+  ScratchDir bare;
+  const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+
+  ScratchDir elsewhere;  // holds "C:/AI_Models", reached through the variable
+  add_reranker(elsewhere);
+  add_qwen(elsewhere);
+  const std::string root = elsewhere.file("C:/AI_Models");
+  const auto lines_under = [](const std::string& r) {
+    std::string qwen = kQwenLines, reranker = kRerankerLines;
+    for (std::string* s : {&qwen, &reranker}) {
+      for (std::size_t at = 0; (at = s->find("C:/AI_Models", at)) != std::string::npos; at += r.size()) {
+        s->replace(at, 12, r);
+      }
+    }
+    return qwen + reranker;
+  };
+  struct Case {
+    const char* name;
+    const ScratchDir& cwd;
+    std::optional<std::string> value;
+    std::string attach_lines;  // empty: no model attaches
+  };
+  const Case cases[] = {
+      {"set: the models of the named folder", bare, root, lines_under(root)},
+      {"set: the working directory's folder is not looked at", elsewhere, bare.path().string(), ""},
+      {"a relative value is taken from the working directory", elsewhere, "./C:/AI_Models", lines_under("./C:/AI_Models")},
+      {"empty: as unset", elsewhere, "", kQwenLines + kRerankerLines},
+      {"unset", elsewhere, std::nullopt, kQwenLines + kRerankerLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = run_in(c.cwd, {"analyze", "-s", "DIXON"}, {{"TALVORINE_MODEL_ROOT", c.value}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (c.attach_lines.empty()) {
+      EXPECT_EQ(r.out, plain.out);
+    } else {
+      ASSERT_NE(r.out.find(c.attach_lines), std::string::npos) << r.out;
+      EXPECT_EQ(without(r.out, c.attach_lines), plain.out);
+    }
+  }
+}
+
 TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
   {
     // Only the reranker; a language-model folder missing one of its four files.

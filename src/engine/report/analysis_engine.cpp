@@ -27,9 +27,9 @@ FinancialRegexSet compile_financial_regexes() {
 }
 
 // The reranker when its model file (or anything else) exists at
-// kModelRoot/bge_reranker/model.onnx; a failed load costs one standard-error line.
+// model_root()/bge_reranker/model.onnx; a failed load costs one standard-error line.
 std::optional<Reranker> attach_reranker(const LogSink& log) {
-  const std::string path = join_path(join_path(kModelRoot, "bge_reranker"), "model.onnx");
+  const std::string path = join_path(join_path(model_root(), "bge_reranker"), "model.onnx");
   if (!path_exists(path)) return std::nullopt;
   try {
     BgeRerankerAdapter adapter(path, log);
@@ -63,7 +63,7 @@ AnalysisEngine::AnalysisEngine(const LogSink& log)
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   macro_indicators_ = seed_macro_indicators(std::chrono::floor<std::chrono::seconds>(now).count());
   policy_items_ = seed_policy_items();
-  // Only when "C:/AI_Models/bge_reranker/model.onnx" exists.
+  // Only when "<model root>/bge_reranker/model.onnx" exists.
   reranker_ = attach_reranker(log);
   for (const SeedStock& seed : kSeedStocks) stocks_->insert(expand_seed_stock(seed));
 }

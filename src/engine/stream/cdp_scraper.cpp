@@ -27,7 +27,7 @@ constexpr std::array<KeywordGroup, 3> kKeywordGroups{{
 }};
 
 std::shared_ptr<const QwenLlmAdapter> attach_llm(const LogSink& log) {
-  const std::string folder = join_path(kModelRoot, "qwen2-vl-2b");
+  const std::string folder = join_path(model_root(), "qwen2-vl-2b");
   const std::string llm = join_path(folder, "llmmodel.onnx");
   const std::string vision = join_path(folder, "visionmodel.onnx");
   const std::string encoder = join_path(folder, "vision_encoder.onnx");

@@ -29,7 +29,7 @@ struct WebIntelligence {
 class CdpScraper {
  public:
   // Builds the HTTP client and attaches the local language model when all
-  // four of its files exist under kModelRoot/qwen2-vl-2b. The model's
+  // four of its files exist under model_root()/qwen2-vl-2b. The model's
   // progress and the attach line go to `log` as information, a failed load
   // as one warning.
   explicit CdpScraper(const LogSink& log = {});
