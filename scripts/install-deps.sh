@@ -24,13 +24,15 @@ packages=(
   ca-certificates
 )
 # GoogleTest, Google Benchmark, clang for the fuzzers, Python with onnx for the
-# model fixtures, and the tools the benchmarks compare against.
+# model fixtures, the tools the benchmarks compare against, and what the
+# package test uses (dpkg-shlibdeps, lintian, man, the shells of the completions).
 if [ "$purpose" = test ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     python3 python3-onnx python3-numpy
     poppler-utils hyperfine
+    dpkg-dev lintian man-db zsh fish
   )
 fi
 # Node.js and npm come with the machine; install Debian's only where they are missing.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
-#   1. the Release build and its tests,
+#   1. the Release build and its tests, then the Debian package made from it,
 #   2. the Sanitize build (AddressSanitizer + UndefinedBehaviorSanitizer) and its tests,
 #   3. the ThreadSanitizer build and every test,
 #   4. a short run of every fuzz target.
@@ -15,6 +15,13 @@ bash scripts/install-deps.sh test
 echo "== Release build and tests"
 bash scripts/build.sh build Release
 ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
+
+echo "== Debian package: install, run from elsewhere, completions, manual page"
+# CI's machine is thrown away afterwards: there the package is also installed
+# with apt-get (and removed again).
+apt_flag=()
+[ "${CI:-}" = true ] && apt_flag=(--apt)
+bash scripts/package-test.sh build "${apt_flag[@]}"
 
 echo "== Sanitize build (ASan + UBSan) and tests"
 bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
