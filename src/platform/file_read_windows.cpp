@@ -18,9 +18,9 @@ constexpr std::size_t kMaxRead = 1 << 20;
 int last_error() { return static_cast<int>(::GetLastError()); }
 
 HANDLE open_for_reading(const std::string& path) {
-  // Backup semantics let a directory open, to fail at its read as on Linux.
+  // A directory does not open (access denied), as for any Windows program.
   return ::CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // ReadFile: the count read, 0 at the end (a pipe whose writer has gone ends
@@ -43,10 +43,7 @@ std::size_t read_or_throw(HANDLE h, void* buf, std::size_t size) {
 
 std::optional<std::size_t> regular_size_of(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::nullopt;
-  }
+  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info)) return std::nullopt;
   return (static_cast<std::size_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
