@@ -21,14 +21,15 @@ bool is_console(HANDLE h) {
 // One call writes at most this much.
 constexpr std::size_t kMaxWrite = 1 << 20;
 
-// A console takes UTF-16: UTF-8 would show as the code page's characters.
-int write_console(HANDLE h, std::string_view bytes) {
-  const std::wstring wide = wide_from_utf8(bytes);
-  std::wstring_view rest = wide;
+// Writes `rest` in chunks with `write` (WriteFile or WriteConsoleW); 0, or the
+// system's error number.
+template <class Char, class Write>
+int write_chunks(std::basic_string_view<Char> rest, Write write) {
   while (!rest.empty()) {
     DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(rest.size(), kMaxWrite));
-    if (!::WriteConsoleW(h, rest.data(), chunk, &written, nullptr)) return static_cast<int>(::GetLastError());
+    if (!write(rest.data(), static_cast<DWORD>(std::min(rest.size(), kMaxWrite)), &written)) {
+      return static_cast<int>(::GetLastError());
+    }
     if (written == 0) return ERROR_WRITE_FAULT;
     rest.remove_prefix(written);
   }
@@ -41,15 +42,16 @@ int write_std_stream(StdStream stream, std::string_view bytes) {
   HANDLE h = handle_of(stream);
   // A process started without the stream (a GUI parent): the bytes go nowhere.
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return 0;
-  if (is_console(h)) return write_console(h, bytes);
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxWrite));
-    if (!::WriteFile(h, bytes.data(), chunk, &written, nullptr)) return static_cast<int>(::GetLastError());
-    if (written == 0) return ERROR_WRITE_FAULT;
-    bytes.remove_prefix(written);
+  if (is_console(h)) {
+    // A console takes UTF-16: UTF-8 would show as the code page's characters.
+    const std::wstring wide = wide_from_utf8(bytes);
+    return write_chunks(std::wstring_view(wide), [h](const wchar_t* data, DWORD size, DWORD* written) {
+      return ::WriteConsoleW(h, data, size, written, nullptr);
+    });
   }
-  return 0;
+  return write_chunks(bytes, [h](const char* data, DWORD size, DWORD* written) {
+    return ::WriteFile(h, data, size, written, nullptr);
+  });
 }
 
 bool stdout_is_terminal() { return is_console(handle_of(StdStream::Out)); }
