@@ -13,16 +13,12 @@ target_compile_options(talvorine_poppler INTERFACE ${POPPLER_STATIC_CFLAGS})
 target_link_libraries(talvorine_poppler INTERFACE ${POPPLER_STATIC_LDFLAGS})
 set(TALVORINE_POPPLER_LIBRARIES talvorine_poppler)
 
-# ICU's static archives, whose headers must not expect DLL imports; their
-# Windows code reads the registry (advapi32).
-find_path(ICU_INCLUDE_DIR unicode/uversion.h REQUIRED)
-find_library(ICU_I18N_ARCHIVE NAMES sicuin REQUIRED)
-find_library(ICU_UC_ARCHIVE NAMES sicuuc REQUIRED)
-find_library(ICU_DATA_ARCHIVE NAMES sicudt REQUIRED)
+# ICU's common library and data, as static archives (the program uses none of
+# the i18n library); their Cflags tell the headers not to expect DLL imports.
+pkg_check_modules(ICU REQUIRED icu-uc)
 add_library(talvorine_icu INTERFACE)
-target_include_directories(talvorine_icu INTERFACE ${ICU_INCLUDE_DIR})
-target_compile_definitions(talvorine_icu INTERFACE U_STATIC_IMPLEMENTATION)
-target_link_libraries(talvorine_icu INTERFACE ${ICU_I18N_ARCHIVE} ${ICU_UC_ARCHIVE} ${ICU_DATA_ARCHIVE} advapi32)
+target_compile_options(talvorine_icu INTERFACE ${ICU_STATIC_CFLAGS})
+target_link_libraries(talvorine_icu INTERFACE ${ICU_STATIC_LDFLAGS})
 set(TALVORINE_ICU_LIBRARIES talvorine_icu)
 
 # nlohmann/json is headers only, the same on both systems: take the build
