@@ -1,15 +1,14 @@
-#include <csignal>
-
 #include "app/dispatch.h"
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 
 namespace talvorine {
 
 int run_process(const std::vector<std::string>& args) {
   // A closed stdout must surface as a failed write (and its panic), not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  prepare_standard_streams();
   Runtime runtime(worker_count_from_env());
   int status = 0;
   try {

@@ -1,9 +1,4 @@
-#include <string>
-#include <vector>
-
 #include "app/dispatch.h"
+#include "platform/process.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  return talvorine::run_process(args);
-}
+int main(int argc, char** argv) { return talvorine::run_process(talvorine::command_line(argc, argv)); }

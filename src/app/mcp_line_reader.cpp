@@ -1,12 +1,10 @@
 #include "app/mcp_line_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/file_read.h"
 #include "platform/text.h"
 
 namespace talvorine {
@@ -54,11 +52,7 @@ std::optional<std::string_view> LineReader::next() {
     // One byte over the cap may still be the carriage return of a CRLF end.
     if (overlong_ || end_ - start_ > max_line_ + 1) discard_overlong_part();
     make_room();
-    ssize_t n;
-    do {
-      n = ::read(fd_, buf_.get() + end_, capacity_ - end_);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) throw Error(os_error_text(errno));
+    const std::size_t n = read_descriptor(fd_, buf_.get() + end_, capacity_ - end_);
     if (n == 0) {
       std::string_view rest(buf_.get() + start_, end_ - start_);
       start_ = scan_ = end_;
@@ -66,7 +60,7 @@ std::optional<std::string_view> LineReader::next() {
       if (overlong_ || rest.empty() || rest.size() > max_line_) return std::nullopt;
       return rest;
     }
-    end_ += static_cast<std::size_t>(n);
+    end_ += n;
   }
 }
 

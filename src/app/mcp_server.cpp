@@ -1,10 +1,9 @@
 #include "app/mcp_server.h"
 
-#include <unistd.h>
-
 #include "app/mcp_line_reader.h"
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/std_streams.h"
 
 namespace talvorine {
 
@@ -29,7 +28,7 @@ void write_out(std::string& pending) {
 // client that waits for each answer gets it at once; a client that sends
 // ahead gets its answers in fewer writes, which pipes cannot tell apart.
 void run_stdio_server() {
-  LineReader input(STDIN_FILENO);
+  LineReader input(kStdinDescriptor);
   std::string pending;
   try {
     while (auto line = input.next()) {

@@ -4,15 +4,13 @@
 #include <string>
 #include <variant>
 
-#include "platform/dynamic_library.h"
 #include "platform/error.h"
+#include "platform/system_libraries.h"
 
 namespace talvorine::ort {
 namespace {
 
 using GetApiBaseFn = const OrtApiBase* (*)();
-
-constexpr const char* kSoname = "libonnxruntime.so.1";
 
 }  // namespace
 
@@ -45,8 +43,8 @@ const OrtApi& api() {
       // The soname first (LD_LIBRARY_PATH, the program's run path), then the
       // runtime that the build or the package put in the program's library
       // folder, so that an unusable one found first is passed over for it.
-      const std::string own = executable_dir() + "/../lib/talvorine-terminal/" + kSoname;
-      return load_api({kSoname, own.c_str()});
+      const std::string own = own_library_path(kOnnxRuntimeLibrary);
+      return load_api({kOnnxRuntimeLibrary, own.c_str()});
     } catch (const Error& e) {
       return e;
     }

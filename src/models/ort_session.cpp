@@ -1,5 +1,7 @@
 #include "models/ort_session.h"
 
+#include "platform/native_path.h"
+
 namespace talvorine::ort {
 
 Owned<OrtSessionOptions> Session::make_options(const SessionSettings& settings) {
@@ -20,7 +22,7 @@ Session Session::load(const std::string& path, const SessionSettings& settings) 
 Session Session::load(const std::string& path, const OrtSessionOptions& options) {
   const OrtApi& a = api();
   OrtSession* raw_session = nullptr;
-  check(a.CreateSession(env(), path.c_str(), &options, &raw_session));
+  check(a.CreateSession(env(), path_from_utf8(path).c_str(), &options, &raw_session));
   Session s;
   s.session_.reset(raw_session);
 

@@ -1,14 +1,10 @@
 #include "models/q4_embedding_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
-#include "platform/error.h"
+#include "platform/file_read.h"
 
 namespace talvorine {
 namespace {
@@ -16,24 +12,11 @@ namespace {
 constexpr std::size_t kBlockBytes = kBlockWeights / 2;
 
 std::vector<std::uint8_t> read_whole(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Error(os_error_text(errno));
+  InputFile file(path);
   std::vector<std::uint8_t> bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (auto size = file.regular_size(); size && *size > 0) bytes.reserve(*size);
   std::uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw Error(os_error_text(err));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  ::close(fd);
+  while (const std::size_t n = file.read_some(chunk, sizeof chunk)) bytes.insert(bytes.end(), chunk, chunk + n);
   return bytes;
 }
 

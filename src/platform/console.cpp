@@ -1,14 +1,12 @@
 #include "platform/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "platform/error.h"
+#include "platform/std_streams.h"
 #include "platform/text.h"
 
 namespace talvorine {
@@ -23,32 +21,19 @@ std::mutex& stderr_lock() {
   return m;
 }
 
-// Writes every byte; returns 0, or the errno of the write that failed.
-int write_all_checked(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-void write_all(int fd, const char* name, std::string_view bytes) {
-  if (int err = write_all_checked(fd, bytes)) {
+void write_all(StdStream stream, const char* name, std::string_view bytes) {
+  if (int err = write_std_stream(stream, bytes)) {
     panic(std::string("failed printing to ") + name + ": " + os_error_text(err));
   }
 }
 
-void write_line(int fd, const char* name, std::mutex& lock, std::string_view line) {
+void write_line(StdStream stream, const char* name, std::mutex& lock, std::string_view line) {
   std::string buf;
   buf.reserve(line.size() + 1);
   buf.append(line);
   buf += '\n';
   std::lock_guard guard(lock);
-  write_all(fd, name, buf);
+  write_all(stream, name, buf);
 }
 
 const char* env_text(const char* name) {
@@ -58,20 +43,20 @@ const char* env_text(const char* name) {
 
 }  // namespace
 
-void println(std::string_view line) { write_line(STDOUT_FILENO, "stdout", stdout_lock(), line); }
-void eprintln(std::string_view line) { write_line(STDERR_FILENO, "stderr", stderr_lock(), line); }
+void println(std::string_view line) { write_line(StdStream::Out, "stdout", stdout_lock(), line); }
+void eprintln(std::string_view line) { write_line(StdStream::Err, "stderr", stderr_lock(), line); }
 
 void write_stdout(std::string_view bytes) {
   std::lock_guard guard(stdout_lock());
-  write_all(STDOUT_FILENO, "stdout", bytes);
+  write_all(StdStream::Out, "stdout", bytes);
 }
 int try_write_stdout(std::string_view bytes) {
   std::lock_guard guard(stdout_lock());
-  return write_all_checked(STDOUT_FILENO, bytes);
+  return write_std_stream(StdStream::Out, bytes);
 }
 void write_stderr(std::string_view bytes) {
   std::lock_guard guard(stderr_lock());
-  write_all(STDERR_FILENO, "stderr", bytes);
+  write_all(StdStream::Err, "stderr", bytes);
 }
 
 bool decide_colour(const char* clicolor_force, const char* no_color, const char* clicolor, bool stdout_is_terminal) {
@@ -83,7 +68,7 @@ bool decide_colour(const char* clicolor_force, const char* no_color, const char*
 
 bool colour_enabled() {
   static const bool on = decide_colour(env_text("CLICOLOR_FORCE"), env_text("NO_COLOR"), env_text("CLICOLOR"),
-                                       ::isatty(STDOUT_FILENO) == 1);
+                                       stdout_is_terminal());
   return on;
 }
 

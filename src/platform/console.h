@@ -23,8 +23,8 @@ void eprintfmt(std::string_view tmpl, const A&... args) {
 
 // Raw write of bytes, no line end added (the MCP server frames its own lines).
 void write_stdout(std::string_view bytes);
-// The same, but a failed write is handed back as its errno (0 when all bytes
-// were written) instead of ending the process.
+// The same, but a failed write is handed back as the system's error number
+// (0 when all bytes were written) instead of ending the process.
 int try_write_stdout(std::string_view bytes);
 void write_stderr(std::string_view bytes);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace talvorine {
 
@@ -15,10 +16,11 @@ class DynamicLibrary {
 
   // Loads the first of `names` that the dynamic loader finds and, when given,
   // `usable` accepts; a library passed over is unloaded again. A file the
-  // loader would take is checked first (platform/elf_check.h): a broken one
+  // loader would take is checked first (on Linux, platform/elf_check.h): a broken one
   // is passed over, and for a bare name the search goes on past it. Throws
   // talvorine::Error naming the libraries and why each one failed otherwise.
   static DynamicLibrary open(std::initializer_list<const char*> names, const Check& usable = nullptr);
+  static DynamicLibrary open(const std::vector<std::string>& names, const Check& usable = nullptr);
 
   // The address of `name`; throws talvorine::Error when it is missing.
   void* symbol(const char* name) const;

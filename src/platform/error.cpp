@@ -1,10 +1,9 @@
 #include "platform/error.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <new>
+
+#include "platform/process.h"
+#include "platform/std_streams.h"
 
 namespace talvorine {
 
@@ -42,25 +41,13 @@ std::string one_line_of(const std::exception& e) {
   return e.what();
 }
 
-std::string os_error_text(int errnum) {
-  char buf[256];
-  // GNU strerror_r returns the text, which may or may not live in buf.
-  const char* text = strerror_r(errnum, buf, sizeof buf);
-  return std::string(text) + " (os error " + std::to_string(errnum) + ")";
-}
-
 void panic(std::string_view message) {
   std::string line = "panic: ";
   line.append(message);
   line += '\n';
-  // Plain write: the console layer itself may be what failed.
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  std::abort();
+  // Straight to the stream, without its lock: the console layer itself may be what failed.
+  write_std_stream(StdStream::Err, line);
+  abort_process();
 }
 
 }  // namespace talvorine

@@ -36,7 +36,8 @@ class Error : public std::exception {
 // memory" for std::bad_alloc, what() for the rest.
 std::string one_line_of(const std::exception& e);
 
-// "Broken pipe (os error 32)".
+// The system's text for its error number `errnum` (errno; on Windows
+// GetLastError): "Broken pipe (os error 32)".
 std::string os_error_text(int errnum);
 
 // Writes "panic: <message>" to standard error and aborts without unwinding.

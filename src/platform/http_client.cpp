@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <variant>
 
-#include "platform/dynamic_library.h"
+#include "platform/system_libraries.h"
 
 namespace talvorine {
 namespace {
@@ -24,7 +24,7 @@ struct Curl {
 // Opens libcurl and resolves its entry points; throws Error when it cannot.
 Curl load_curl() {
   // The library stays loaded for the life of the process.
-  const DynamicLibrary lib = DynamicLibrary::open({"libcurl.so.4"});
+  const DynamicLibrary lib = open_curl();
   Curl c;
   c.global_init = lib.function<decltype(c.global_init)>("curl_global_init");
   c.easy_init = lib.function<decltype(c.easy_init)>("curl_easy_init");

@@ -14,4 +14,11 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // refusal is harmless.
 void advise_huge_pages(const void* data, std::size_t bytes);
 
+// A block of `bytes` (a multiple of kHugePageBytes) of fresh zeroed memory
+// straight from the system, aligned to a huge page where the platform has
+// them and advised as above. Throws std::bad_alloc.
+void* allocate_huge_block(std::size_t bytes);
+// Returns a block of allocate_huge_block(bytes) to the system.
+void free_huge_block(void* block, std::size_t bytes);
+
 }  // namespace talvorine

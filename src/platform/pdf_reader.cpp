@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/dynamic_library.h"
+#include "platform/system_libraries.h"
 #include "platform/error.h"
 
 namespace talvorine {
@@ -12,22 +12,16 @@ namespace {
 // The module's one entry point (see pdf_reader/poppler_module.cpp).
 using PageTextsFn = int (*)(const char* data, std::size_t size, char** out, std::size_t* out_len);
 
-constexpr const char* kModuleName = "libtalvorine_pdf_reader.so";
-
 struct ReaderModule {
   PageTextsFn page_texts = nullptr;
   std::string load_error;
 };
 
-// Next to the executable, else in the program's library folder
-// (<prefix>/lib/talvorine-terminal for <prefix>/bin/talvorine-terminal; the
-// build tree keeps the same layout).
+// In the program's own library folder (platform/system_libraries.h).
 ReaderModule open_module() {
   ReaderModule module;
   try {
-    const std::string dir = executable_dir();
-    static const DynamicLibrary lib = DynamicLibrary::open(
-        {(dir + "/" + kModuleName).c_str(), (dir + "/../lib/talvorine-terminal/" + kModuleName).c_str()});
+    static const DynamicLibrary lib = DynamicLibrary::open({own_library_path(kPdfReaderModule)});
     module.page_texts = lib.function<PageTextsFn>("talvorine_pdf_page_texts");
   } catch (const Error& e) {
     module.load_error = e.message();

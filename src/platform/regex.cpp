@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/dynamic_library.h"
 #include "platform/error.h"
+#include "platform/system_libraries.h"
 #include "platform/text.h"
 
 namespace talvorine {
@@ -31,7 +31,7 @@ struct OnigLibrary {
 
 OnigLibrary load_oniguruma() {
   try {
-    static const DynamicLibrary lib = DynamicLibrary::open({"libonig.so.5", "libonig.so"});
+    static const DynamicLibrary lib = open_oniguruma();
     OnigLibrary o{};
     o.initialize = lib.function<decltype(o.initialize)>("onig_initialize");
     o.new_deluxe = lib.function<decltype(o.new_deluxe)>("onig_new_deluxe");

@@ -1,7 +1,5 @@
 #include "platform/runtime.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
+#include "platform/process.h"
 #include "platform/sync_detail.h"
 #include "platform/text.h"
 
@@ -41,17 +40,6 @@ std::mutex g_current_mutex;
 Runtime* g_current = nullptr;
 
 }  // namespace
-
-// The logical processors this process may run on (its affinity mask), at least 1.
-std::size_t processors_for_process() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<std::size_t>(n);
-  }
-  return std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-}
 
 std::variant<std::size_t, std::string> parse_worker_count(const char* value_or_null) {
   if (value_or_null == nullptr) return processors_for_process();

@@ -1,11 +1,11 @@
 #include "tokenizer/hash.h"
 
-#include <sys/random.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
+
+#include "platform/random_seed.h"
 
 namespace talvorine::tok {
 
@@ -39,7 +39,7 @@ std::uint64_t splitmix(std::uint64_t& state) {
 
 std::uint64_t random_seed() {
   std::uint64_t seed = 0;
-  if (::getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) return seed;
+  if (system_random_bytes(&seed, sizeof seed)) return seed;
   try {
     std::random_device device;
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();

@@ -1,14 +1,7 @@
 #include "tokenizer/tokenizer.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/error.h"
-#include "platform/format.h"
+#include "platform/file_read.h"
 #include "platform/text.h"
 #include "tokenizer/added_tokens.h"
 #include "tokenizer/bpe.h"
@@ -39,56 +32,6 @@ struct Tokenizer::Impl {
 };
 
 namespace {
-
-// The bytes of a file, mapped when it is a regular file and read otherwise.
-class FileText {
- public:
-  explicit FileText(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(fmt("cannot open {}: {}", quoted(path), os_error_text(errno)));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      size_ = static_cast<std::size_t>(st.st_size);
-      void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (map != MAP_FAILED) {
-        map_ = map;
-        ::close(fd);
-        return;
-      }
-    }
-    int err = read_all(fd);
-    ::close(fd);
-    if (err != 0) throw Error(fmt("cannot read {}: {}", quoted(path), os_error_text(err)));
-  }
-  ~FileText() {
-    if (map_ != nullptr) ::munmap(map_, size_);
-  }
-  FileText(const FileText&) = delete;
-  FileText& operator=(const FileText&) = delete;
-
-  std::string_view text() const {
-    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(read_);
-  }
-
- private:
-  // Reads to the end; the error number on failure, else 0.
-  int read_all(int fd) {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n == 0) return 0;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      read_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
-  void* map_ = nullptr;
-  std::size_t size_ = 0;
-  std::string read_;
-};
 
 // The tables read straight from the text: the model's, and the added tokens.
 std::span<const Json::Path> raw_members() {
@@ -126,11 +69,11 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   return Tokenizer(std::move(impl));
 }
 
-Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(FileText(path).text()); }
+Tokenizer Tokenizer::from_file(const std::string& path) { return from_json(FileContent(path).bytes()); }
 
 Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const std::string& merges_txt_path) {
   auto impl = std::make_shared<Impl>();
-  impl->model = make_bpe_from_texts(FileText(vocab_json_path).text(), FileText(merges_txt_path).text());
+  impl->model = make_bpe_from_texts(FileContent(vocab_json_path).bytes(), FileContent(merges_txt_path).bytes());
   return Tokenizer(std::move(impl));
 }
 

@@ -1,7 +1,5 @@
 #include "tokenizer/vocab.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,28 +9,10 @@
 
 namespace talvorine::tok {
 
-void* allocate_table(std::size_t bytes) {
-  if (bytes < kHugePageBytes) return ::operator new(bytes);
-  // Map a huge page more than needed and trim both ends to align the block.
-  const std::size_t size = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  void* map = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) throw std::bad_alloc();
-  auto start = reinterpret_cast<std::uintptr_t>(map);
-  auto aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  if (aligned > start) ::munmap(map, aligned - start);
-  if (aligned + size < start + size + kHugePageBytes) {
-    ::munmap(reinterpret_cast<void*>(aligned + size), start + size + kHugePageBytes - (aligned + size));
-  }
-  advise_huge_pages(reinterpret_cast<void*>(aligned), size);
-  return reinterpret_cast<void*>(aligned);
-}
-
-void free_table(void* p, std::size_t bytes) {
-  if (bytes < kHugePageBytes) return ::operator delete(p);
-  ::munmap(p, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes);
-}
-
 namespace {
+// Whole huge pages for a large table.
+std::size_t huge_block_size(std::size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+
 // Tables stay at most 60% full: short probe runs, and a table of 150,000
 // entries fits in 4 MiB.
 std::size_t capacity_for(std::size_t n) {
@@ -41,6 +21,16 @@ std::size_t capacity_for(std::size_t n) {
   return cap;
 }
 }  // namespace
+
+void* allocate_table(std::size_t bytes) {
+  if (bytes < kHugePageBytes) return ::operator new(bytes);
+  return allocate_huge_block(huge_block_size(bytes));
+}
+
+void free_table(void* p, std::size_t bytes) {
+  if (bytes < kHugePageBytes) return ::operator delete(p);
+  free_huge_block(p, huge_block_size(bytes));
+}
 
 void StringIdMap::reserve(std::size_t n, std::size_t bytes) {
   arena_.reserve(bytes);
