@@ -115,20 +115,24 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
   };
 
   // Failure links, then the longest key ending each state: both come from
-  // states nearer the root.
+  // states nearer the root. The states with a key are kept in the order they
+  // are reached, so that the second step need not walk the trie again.
   fail_.assign(arena_.size(), kRoot);
   has_key_ = RankedBits(arena_.size());
+  std::vector<std::uint32_t> keyed;
   for_each_state([&](std::uint32_t parent, std::uint32_t state) {
     std::uint32_t fail = parent == kRoot ? kRoot : step(fail_[parent], static_cast<unsigned char>(arena_[state]));
     fail_[state] = fail;
-    if (own_key(state) != kNone || (fail != kRoot && has_key_.test(fail))) has_key_.set(state);
+    if (own_key(state) != kNone || (fail != kRoot && has_key_.test(fail))) {
+      has_key_.set(state);
+      keyed.push_back(state);
+    }
   });
   longest_key_.resize(has_key_.index());
-  for_each_state([&](std::uint32_t, std::uint32_t state) {
-    if (!has_key_.test(state)) return;
+  for (std::uint32_t state : keyed) {
     std::uint32_t key = own_key(state);
     longest_key_[has_key_.rank(state)] = key != kNone ? key : longest_key_[has_key_.rank(fail_[state])];
-  });
+  }
 }
 
 template <class Visit>
@@ -145,6 +149,14 @@ void TokenMatcher::for_each_state(Visit visit) const {
   while (!next.empty()) {
     std::swap(level, next);
     next.clear();
+    // A level of one state inside an edge label (the tail of the longest key,
+    // or all of a lone long key): walk the label without the queues.
+    if (level.size() == 1) {
+      while (!node_end_.test(level[0])) {
+        visit(level[0], level[0] + 1);
+        ++level[0];
+      }
+    }
     for (std::uint32_t state : level) {
       if (!node_end_.test(state)) {
         reach(state, state + 1);
