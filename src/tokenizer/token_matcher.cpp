@@ -74,16 +74,14 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
     std::uint32_t parent;
     std::size_t lo, hi, depth;
   };
-  struct Building : Node {
-    std::uint32_t label = 0;      // offset of the edge label in arena_
-    std::uint32_t label_len = 0;  // bytes on the edge into this node (at least 1)
-  };
-  std::vector<Building> nodes;
+  // Per node, in order of creation: what lies below it, and where its label ends.
+  std::vector<Node> below;
+  std::vector<std::uint32_t> label_end;
   std::vector<Task> tasks{{kNone, 0, keys_.size(), 0}};
   while (!tasks.empty()) {
     Task t = tasks.back();
     tasks.pop_back();
-    auto first = static_cast<std::uint32_t>(nodes.size());
+    auto first = static_cast<std::uint32_t>(below.size());
     for (std::size_t g0 = t.lo; g0 < t.hi;) {
       unsigned char c = static_cast<unsigned char>(text(g0)[t.depth]);
       std::size_t g1 = g0 + 1;
@@ -92,37 +90,44 @@ TokenMatcher::TokenMatcher(const std::vector<std::pair<std::string_view, std::ui
       std::string_view a = text(g0), b = text(g1 - 1);
       std::size_t end = t.depth + 1;
       while (end < a.size() && end < b.size() && a[end] == b[end]) ++end;
-      Building node;
-      node.label = offset[g0] + static_cast<std::uint32_t>(t.depth);
-      node.label_len = static_cast<std::uint32_t>(end - t.depth);
+      Node node;
       std::size_t rest = g0;
       if (a.size() == end) node.key = static_cast<std::uint32_t>(rest++);  // the shortest sorts first
-      auto index = static_cast<std::uint32_t>(nodes.size());
-      nodes.push_back(node);
+      auto index = static_cast<std::uint32_t>(below.size());
+      below.push_back(node);
+      label_.push_back(offset[g0] + static_cast<std::uint32_t>(t.depth));
+      label_end.push_back(offset[g0] + static_cast<std::uint32_t>(end) - 1);
       first_byte_.push_back(c);
       if (t.parent == kNone) root_child_[c] = index;
       if (rest < g1) tasks.push_back(Task{index, rest, g1, end});
       g0 = g1;
     }
     if (t.parent != kNone) {
-      nodes[t.parent].first_child = first;
-      nodes[t.parent].child_count = static_cast<std::uint32_t>(nodes.size()) - first;
+      below[t.parent].first_child = first;
+      below[t.parent].child_count = static_cast<std::uint32_t>(below.size()) - first;
     }
   }
   offset = {};
+  label_.shrink_to_fit();
   first_byte_.shrink_to_fit();
 
   // Node labels do not overlap, so each arena byte ends at most one. A search
-  // finds what lies below a node from the end of its label, by rank.
+  // finds what lies below a node by the rank of its label's end: `below` is
+  // permuted into that order in place.
   node_end_ = RankedBits(arena_.size());
-  for (const Building& node : nodes) node_end_.set(node.label + node.label_len - 1);
-  ends_.resize(node_end_.index());
-  label_.resize(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    ends_[node_end_.rank(nodes[i].label + nodes[i].label_len - 1)] = nodes[i];
-    label_[i] = nodes[i].label;
+  for (std::uint32_t e : label_end) node_end_.set(e);
+  node_end_.index();
+  for (std::uint32_t& e : label_end) e = node_end_.rank(e);
+  for (std::uint32_t i = 0; i < below.size(); ++i) {
+    while (label_end[i] != i) {
+      std::uint32_t j = label_end[i];
+      std::swap(below[i], below[j]);
+      std::swap(label_end[i], label_end[j]);
+    }
   }
-  nodes = {};
+  label_end = {};
+  ends_ = std::move(below);
+  ends_.shrink_to_fit();
   auto own_key = [&](std::uint32_t state) { return node_end_.test(state) ? ends_[node_end_.rank(state)].key : kNone; };
 
   // Failure links, then the longest key ending each state: both come from
