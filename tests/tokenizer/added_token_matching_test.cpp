@@ -211,8 +211,9 @@ TEST(AddedTokenMatching, StripCostGrowsWithTheText) {
   // back over and rstrip ahead over.
   for (const char* flag : {"lstrip", "rstrip"}) {
     SCOPED_TRACE(flag);
+    const std::string added = R"([{"content": " ", ")" + std::string(flag) + R"(": true}])";
     const Tokenizer tok = Tokenizer::from_json(R"({"model": {"type": "BPE", "vocab": {" ": 0}, "merges": []},
-        "added_tokens": )" + test::complete_added_tokens(R"([{"content": " ", ")" + std::string(flag) + R"(": true}])") +
+        "added_tokens": )" + test::complete_added_tokens(added) +
                                                "}");
     const double ratio = testing::growth_ratio(
         [](std::size_t n) { return std::string(n, ' '); },

@@ -5,13 +5,13 @@
 // sweep of random definitions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "complete_added_tokens.h"
-#include "platform/error.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -31,10 +31,10 @@ TEST(AddedTokenStrips, IdsAreTheReferences) {
     const std::string what = d["what"];
     SCOPED_TRACE(what);
     ++definitions;
-    const Tokenizer tok = Tokenizer::from_json(
-        R"({"normalizer": )" + std::string(d["lowercase"] ? R"({"type": "Lowercase"})" : "null") +
-        R"(, "added_tokens": )" + test::complete_added_tokens(d["added_tokens"].dump()) + R"(, "model": )" +
-        model.dump() + "}");
+    const Tokenizer tok =
+        Tokenizer::from_json(R"({"normalizer": )" + std::string(d["lowercase"] ? R"({"type": "Lowercase"})" : "null") +
+                             R"(, "added_tokens": )" + test::complete_added_tokens(d["added_tokens"].dump()) +
+                             R"(, "model": )" + model.dump() + "}");
     for (const auto& c : d["cases"]) {
       const std::string text = c["text"];
       SCOPED_TRACE(nlohmann::json(text).dump());
