@@ -85,10 +85,12 @@ const std::string* AddedVocabulary::id_to_token(std::uint32_t id) const {
 }
 
 namespace {
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // The code point that ends just before byte `end`.
 char32_t last_code_point(std::string_view text, std::size_t end) {
   std::size_t start = end - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  while (start > 0 && continuation_byte(text[start])) --start;
   return next_code_point(text, start);
 }
 }  // namespace
@@ -100,6 +102,9 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
   std::vector<Span> spans;
   std::size_t done = 0;  // end of the last emitted span
   std::size_t pos = 0;   // where the next match search starts
+  // The white space run last found by rstrip: [space_from, space_to), which
+  // ends before a character that is not white space or at the end of the text.
+  std::size_t space_from = 0, space_to = 0;
   while (true) {
     // Leftmost start, then longest token.
     while (match != found.end() && match->start < pos) ++match;
@@ -115,23 +120,32 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
       if (word_before || word_after) continue;
     }
     if (added.lstrip) {
-      std::size_t s = start;
-      while (s > 0) {
-        std::size_t prev = s - 1;
-        while (prev > 0 && (static_cast<unsigned char>(text[prev]) & 0xC0) == 0x80) --prev;
+      // White space before `done` is taken already: each byte is looked at
+      // by one match at most.
+      while (start > done) {
+        std::size_t prev = start - 1;
+        while (prev > done && continuation_byte(text[prev])) --prev;
         std::size_t k = prev;
         if (!is_whitespace(next_code_point(text, k))) break;
-        s = prev;
+        start = prev;
       }
-      start = std::max(s, done);
+      start = std::max(start, done);
     }
     if (added.rstrip) {
-      while (stop < text.size()) {
-        std::size_t k = stop;
-        if (!is_whitespace(next_code_point(text, k))) break;
-        stop = k;
+      if (stop < space_from || stop > space_to) {
+        space_from = stop;
+        while (stop < text.size()) {
+          std::size_t k = stop;
+          if (!is_whitespace(next_code_point(text, k))) break;
+          stop = k;
+        }
+        space_to = stop;
       }
+      stop = space_to;
     }
+    // lstrip may leave nothing: the white space was taken by an earlier
+    // token's rstrip, up to or past this token's end. Such a span is dropped.
+    if (start >= stop) continue;
     if (done < start) spans.push_back(Span{done, start, std::nullopt});
     spans.push_back(Span{start, stop, id});
     done = stop;

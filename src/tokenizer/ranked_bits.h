@@ -1,6 +1,11 @@
 // A fixed-size bit set that also answers "how many bits are set before i" in
 // constant time, so a sparse table can keep one entry per set bit: a count
 // per 64-bit word, 1.5 bits of space per bit in all.
+//
+// x86-64 processors have had a popcount instruction since about 2008, but the
+// baseline instruction set lacks it, and std::popcount then calls a library
+// routine. The instruction is used when the processor reports it, decided
+// once at start-up: one well-predicted branch per count.
 #pragma once
 
 #include <bit>
@@ -9,6 +14,28 @@
 #include <vector>
 
 namespace talvorine::tok {
+
+namespace ranked_bits_detail {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+// Read before static initialisation has set it, it is false: the library
+// routine counts then.
+inline const bool has_popcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+inline std::uint32_t popcount(std::uint64_t word) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  if (has_popcnt) {
+    std::uint64_t count;
+    __asm__("popcnt %1, %0" : "=r"(count) : "rm"(word) : "cc");
+    return static_cast<std::uint32_t>(count);
+  }
+#endif
+  return static_cast<std::uint32_t>(std::popcount(word));
+}
+}  // namespace ranked_bits_detail
 
 class RankedBits {
  public:
@@ -25,14 +52,14 @@ class RankedBits {
     std::uint32_t total = 0;
     for (std::size_t w = 0; w < words_.size(); ++w) {
       before_[w] = total;
-      total += static_cast<std::uint32_t>(std::popcount(words_[w]));
+      total += ranked_bits_detail::popcount(words_[w]);
     }
     return total;
   }
   // The number of set bits before bit i.
   std::uint32_t rank(std::size_t i) const {
     std::uint64_t below = words_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
-    return before_[i / 64] + static_cast<std::uint32_t>(std::popcount(below));
+    return before_[i / 64] + ranked_bits_detail::popcount(below);
   }
 
  private:

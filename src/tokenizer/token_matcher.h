@@ -34,7 +34,7 @@ class TokenMatcher {
   // Empty keys are ignored; of equal keys the first one keeps its value.
   explicit TokenMatcher(const std::vector<std::pair<std::string_view, std::uint32_t>>& keys);
 
-  bool empty() const { return nodes_.empty(); }
+  bool empty() const { return label_.empty(); }
   // For each position of `text` where some key starts, the longest such key,
   // in order of position. Time linear in the text.
   std::vector<Match> starts(std::string_view text) const;
@@ -42,12 +42,11 @@ class TokenMatcher {
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;      // no node, key or state
   static constexpr std::uint32_t kRoot = UINT32_MAX - 1;  // the empty prefix; other states are arena offsets
+  // What lies below the end of a node's edge label.
   struct Node {
-    std::uint32_t label = 0;        // offset of the edge label in arena_
-    std::uint32_t label_len = 0;    // bytes on the edge into this node (at least 1)
-    std::uint32_t key = kNone;      // the key ending here, an index in keys_
     std::uint32_t first_child = 0;  // children are contiguous, ordered by first byte
     std::uint32_t child_count = 0;
+    std::uint32_t key = kNone;  // the key ending here, an index in keys_
   };
   struct Key {
     std::uint32_t length;
@@ -64,12 +63,12 @@ class TokenMatcher {
 
   std::string arena_;                          // every key reversed
   std::vector<Key> keys_;                      // distinct keys, in byte order of the reversed text
-  std::vector<Node> nodes_;                    // the root is implicit, see root_child_
-  std::vector<unsigned char> first_byte_;      // first label byte of each node
+  std::vector<std::uint32_t> label_;           // per node (the root is implicit): offset of its edge label
+  std::vector<unsigned char> first_byte_;      // per node: first label byte
   std::array<std::uint32_t, 256> root_child_;  // node of the edge that starts with each byte
   std::vector<std::uint32_t> fail_;            // per arena byte: the state of its longest proper suffix
   RankedBits node_end_;                        // arena bytes that end a node's label...
-  std::vector<std::uint32_t> end_node_;        // ... and that node, in arena order
+  std::vector<Node> ends_;                     // ... and what lies below them, in arena order
   RankedBits has_key_;                         // states with a key as a suffix...
   std::vector<std::uint32_t> longest_key_;     // ... and the longest such key, in arena order
 };

@@ -100,7 +100,8 @@ std::size_t width(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x1000
 
 // Leftmost start, then the longest token there; a single_word match with a
 // word character beside it is dropped. The search goes on after the match, not
-// after the whitespace rstrip takes in; lstrip takes in none already taken.
+// after the whitespace rstrip takes in; lstrip takes in none already taken,
+// and a match it leaves empty (or running backward) is dropped.
 std::vector<Span> naive_find(std::string_view text, const std::vector<AddedToken>& tokens, bool normalized) {
   std::vector<Span> spans;
   std::size_t done = 0;
@@ -130,6 +131,7 @@ std::vector<Span> naive_find(std::string_view text, const std::vector<AddedToken
     while (best->rstrip && stop < text.size() && tok::is_whitespace(after(text, stop))) {
       stop += width(after(text, stop));
     }
+    if (start >= stop) continue;
     if (done < start) spans.push_back(Span{done, start, std::nullopt});
     spans.push_back(Span{start, stop, static_cast<std::uint32_t>(best - tokens.data())});
     done = stop;
@@ -199,6 +201,23 @@ TEST(AddedTokenMatching, CostGrowsWithTheTextNotWithTextTimesTokenLength) {
     };
     const double ratio = testing::growth_ratio(
         make, [](const Input& in) { EXPECT_EQ(in.tok.encode(in.text).ids.size(), in.text.size()); }, 20000);
+    EXPECT_LT(ratio, 8.0);
+  }
+}
+
+TEST(AddedTokenMatching, StripCostGrowsWithTheText) {
+  // One token " " over n spaces: it matches at every position, and each match
+  // sits in a white space run as long as the text, which lstrip could look
+  // back over and rstrip ahead over.
+  for (const char* flag : {"lstrip", "rstrip"}) {
+    SCOPED_TRACE(flag);
+    const std::string added = R"([{"content": " ", ")" + std::string(flag) + R"(": true}])";
+    const Tokenizer tok = Tokenizer::from_json(R"({"model": {"type": "BPE", "vocab": {" ": 0}, "merges": []},
+        "added_tokens": )" + test::complete_added_tokens(added) +
+                                               "}");
+    const double ratio = testing::growth_ratio(
+        [](std::size_t n) { return std::string(n, ' '); },
+        [&](const std::string& text) { EXPECT_EQ(tok.encode(text).ids.size(), text.size()); }, 10000);
     EXPECT_LT(ratio, 8.0);
   }
 }
