@@ -17,8 +17,9 @@ inline constexpr const char* kModelRootVar = "TALVORINE_MODEL_ROOT";
 // The value of kModelRootVar when it is set and not empty, else kModelRoot.
 std::string model_root();
 
-// `base` joined with `name` by the platform's rule ("/" unless `base` is
-// empty or already ends in one).
+// `base` joined with `name` by the platform's rule: a slash on Linux, a
+// backslash on Windows, unless `base` is empty or already ends in a separator
+// ("C:/AI_Models" and "qwen2-vl-2b" make 'C:/AI_Models\qwen2-vl-2b' on Windows).
 std::string join_path(std::string_view base, std::string_view name);
 
 // The file `name` in the directory of `path`: the parent of "m/model.onnx"
