@@ -19,7 +19,7 @@ windows_prefix() { echo "$windows_cache/$1-$2"; }
 ensure_build_tools() {
   local packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
-    build-essential cmake ninja-build pkg-config python3 dpkg-dev xz-utils
+    build-essential cmake ninja-build pkg-config python3 dpkg-dev xz-utils icu-devtools
   )
   command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
   local missing=() p
@@ -84,6 +84,7 @@ cached_build() {
   if [ "$(cat "$prefix/.built" 2>/dev/null)" = "$version $recipe" ]; then
     echo "$name $version: cached in $prefix"
   else
+    ensure_build_tools
     local work start
     work="$(mktemp -d "${TMPDIR:-/tmp}/talvorine-$name.XXXXXX")"
     rm -rf "$prefix"
