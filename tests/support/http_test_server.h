@@ -1,16 +1,23 @@
-// A local HTTP server (tests/support/http_test_server.py) for the life of a test.
+// A local HTTP server for the life of a test, on 127.0.0.1 and a port of its
+// own. It serves HTTP/1.1 (connections kept open), one thread per connection:
+//
+// /page?body=...&type=...&status=...   the given body (UTF-8) with that content type and status
+// /latin1                              "caf\xe9 PLI scheme" declared as ISO-8859-1
+// /redirect?to=URL                     302 to URL
+// /slow                                answers after 3 seconds
+// /big?bytes=N                         N bytes of "a", with a length, or chunked with &chunked=1
+// anything else                        404
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 
 namespace talvorine::testing {
 
 class HttpTestServer {
  public:
-  HttpTestServer();   // starts it and waits for its port
-  ~HttpTestServer();  // stops it
+  HttpTestServer();   // listening when it returns
+  ~HttpTestServer();  // stops it, dropping open connections
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
@@ -18,7 +25,8 @@ class HttpTestServer {
   std::string url(const std::string& path) const;
 
  private:
-  pid_t pid_ = -1;
+  struct State;
+  std::unique_ptr<State> state_;
   int port_ = 0;
 };
 

@@ -1,0 +1,190 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/child_environment.h"
+#include "support/process.h"
+
+namespace talvorine::testing {
+namespace {
+
+// Closes a handle once.
+struct Handle {
+  HANDLE h = nullptr;
+  Handle() = default;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  void reset() {
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = nullptr;
+  }
+};
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + " failed (Windows error " + std::to_string(GetLastError()) + ")");
+}
+
+// An anonymous pipe whose child end alone is inherited.
+void make_pipe(Handle& read, Handle& write, bool child_reads) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  if (!CreatePipe(&read.h, &write.h, &sa, 0)) fail("CreatePipe");
+  if (!SetHandleInformation(child_reads ? write.h : read.h, HANDLE_FLAG_INHERIT, 0)) fail("SetHandleInformation");
+}
+
+// One argument as the C runtime's parser (CommandLineToArgvW) reads it back:
+// quoted when it holds blanks or quotes, with each run of backslashes before
+// a quote doubled.
+void append_quoted(std::wstring& line, const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(2 * backslashes, L'\\');
+  line += L'"';
+}
+
+std::wstring command_line(const RunOptions& o) {
+  // The program's name ends at its closing quote, with no escapes: a path
+  // holds no quotes.
+  std::wstring line = L"\"" + wide_from_utf8(o.program) + L"\"";
+  for (const std::string& a : o.args) {
+    line += L' ';
+    append_quoted(line, wide_from_utf8(a));
+  }
+  return line;
+}
+
+// The block CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT: "NAME=value\0" each, then "\0".
+std::wstring environment_block(const RunOptions& o) {
+  std::vector<std::string> current;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) current.push_back(utf8_from_wide(p));
+    FreeEnvironmentStringsW(block);
+  }
+  std::wstring out;
+  for (const std::string& kv : child_environment(current, o, true)) {
+    out += wide_from_utf8(kv);
+    out += L'\0';
+  }
+  out += L'\0';
+  return out;
+}
+
+// Reads `from` until the writer side is gone.
+void drain(HANDLE from, std::string& into) {
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(from, buf, sizeof buf, &got, nullptr) && got > 0) into.append(buf, got);
+}
+
+// Writes `data`, then closes `to`; stops early once the reader is gone.
+void feed(Handle& to, const std::string& data) {
+  std::size_t fed = 0;
+  while (fed < data.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - fed, 1u << 20));
+    if (!WriteFile(to.h, data.data() + fed, chunk, &wrote, nullptr)) break;
+    fed += wrote;
+  }
+  to.reset();
+}
+
+}  // namespace
+
+// abort() in the C runtime ends the process with status 3.
+bool aborted(const RunResult& r) { return r.exit_code == 3; }
+
+std::string terminal_unsupported_reason() {
+  return "Windows has no pseudo-terminal that hands back the program's own bytes: a pseudo console "
+         "re-renders what the program writes as its own screen updates";
+}
+
+RunResult run(const RunOptions& o) {
+  if (o.stdout_is_terminal) throw std::runtime_error(terminal_unsupported_reason());
+  Handle in_read, in_write, out_read, out_write, err_read, err_write;
+  make_pipe(in_read, in_write, true);
+  make_pipe(out_read, out_write, false);
+  make_pipe(err_read, err_write, false);
+  // The reader goes away before the child exists, so its very first write
+  // already finds no reader (ERROR_NO_DATA).
+  if (o.close_stdout_early) out_read.reset();
+
+  // Only these three handles reach the child, even while other threads of
+  // this process start children of their own.
+  HANDLE inherited[] = {in_read.h, out_write.h, err_write.h};
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<char> list_storage(list_size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_storage.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &list_size)) fail("InitializeProcThreadAttributeList");
+  struct ListGuard {
+    LPPROC_THREAD_ATTRIBUTE_LIST l;
+    ~ListGuard() { DeleteProcThreadAttributeList(l); }
+  } list_guard{list};
+  if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr,
+                                 nullptr)) {
+    fail("UpdateProcThreadAttribute");
+  }
+
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = in_read.h;
+  si.StartupInfo.hStdOutput = out_write.h;
+  si.StartupInfo.hStdError = err_write.h;
+  si.lpAttributeList = list;
+  std::wstring line = command_line(o);
+  std::wstring env = environment_block(o);
+  std::wstring cwd = wide_from_utf8(o.cwd);
+  PROCESS_INFORMATION pi{};
+  // No console: the child's standard handles are the pipes alone.
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, env.data(),
+                      cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi)) {
+    fail("starting " + o.program);
+  }
+  Handle process, thread;
+  process.h = pi.hProcess;
+  thread.h = pi.hThread;
+  in_read.reset();
+  out_write.reset();
+  err_write.reset();
+
+  // Feed stdin and drain both outputs together so that no side blocks.
+  RunResult r;
+  std::thread writer(feed, std::ref(in_write), std::cref(o.stdin_data));
+  std::thread out_reader;
+  if (out_read.h != nullptr) out_reader = std::thread(drain, out_read.h, std::ref(r.out));
+  std::thread err_reader(drain, err_read.h, std::ref(r.err));
+  if (WaitForSingleObject(process.h, static_cast<DWORD>(o.timeout_ms)) != WAIT_OBJECT_0) {
+    TerminateProcess(process.h, 1);
+    WaitForSingleObject(process.h, INFINITE);
+    r.timed_out = true;
+  }
+  writer.join();
+  if (out_reader.joinable()) out_reader.join();
+  err_reader.join();
+  DWORD code = 0;
+  GetExitCodeProcess(process.h, &code);
+  r.exit_code = static_cast<int>(code);
+  return r;
+}
+
+}  // namespace talvorine::testing
