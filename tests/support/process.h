@@ -1,6 +1,7 @@
 // Runs the built binary as a child process and captures what it did.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct RunOptions {
   std::string program = TALVORINE_BIN;
   std::string cwd;  // the child's working directory; empty: this process's
   int timeout_ms = 60000;
+  // 0: none. Linux limits the address space (RLIMIT_AS), Windows the memory the
+  // process commits (a job object's limit; see memory_limit_unsupported_reason).
+  std::size_t memory_limit_bytes = 0;
 };
 
 struct RunResult {
@@ -36,6 +40,9 @@ bool aborted(const RunResult& r);
 // when it can. A test that needs one skips with this reason.
 std::string terminal_unsupported_reason();
 inline bool harness_supports_terminal() { return terminal_unsupported_reason().empty(); }
+
+// Why memory_limit_bytes is not enforced here; empty when it is.
+std::string memory_limit_unsupported_reason();
 
 // Throws std::runtime_error when the system fails to start it, or when asked
 // for what this system cannot do.

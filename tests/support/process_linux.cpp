@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ void set_nonblock(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 bool aborted(const RunResult& r) { return r.term_signal == SIGABRT; }
 
 std::string terminal_unsupported_reason() { return {}; }
+
+std::string memory_limit_unsupported_reason() { return {}; }
 
 RunResult run(const RunOptions& o) {
   int in_pipe[2], out_pipe[2] = {-1, -1}, err_pipe[2];
@@ -68,6 +71,10 @@ RunResult run(const RunOptions& o) {
     dup2(o.stdout_is_terminal ? pty_slave : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
+    if (o.memory_limit_bytes != 0) {
+      const rlimit limit{o.memory_limit_bytes, o.memory_limit_bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

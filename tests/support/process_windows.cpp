@@ -116,6 +116,13 @@ std::string terminal_unsupported_reason() {
          "re-renders what the program writes as its own screen updates";
 }
 
+std::string memory_limit_unsupported_reason() {
+  // Wine (8.0) takes a job object's memory limit and lets the process commit past it.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  return wine ? "Wine does not enforce a job object's memory limit" : "";
+}
+
 RunResult run(const RunOptions& o) {
   if (o.stdout_is_terminal) throw std::runtime_error(terminal_unsupported_reason());
   Handle in_read, in_write, out_read, out_write, err_read, err_write;
@@ -153,16 +160,36 @@ RunResult run(const RunOptions& o) {
   std::wstring line = command_line(o);
   std::wstring env = environment_block(o);
   std::wstring cwd = wide_from_utf8(o.cwd);
+  // A job holds the child and whatever it starts: the memory limit applies to
+  // each, a timeout ends them all, and none outlives run().
+  Handle job;
+  job.h = CreateJobObjectW(nullptr, nullptr);
+  if (job.h == nullptr) fail("CreateJobObjectW");
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (o.memory_limit_bytes != 0) {
+    limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    limits.ProcessMemoryLimit = o.memory_limit_bytes;
+  }
+  if (!SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    fail("SetInformationJobObject");
+  }
   PROCESS_INFORMATION pi{};
-  // No console: the child's standard handles are the pipes alone.
+  // No console: the child's standard handles are the pipes alone. It starts
+  // once it is in the job.
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, env.data(),
-                      cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi)) {
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                      env.data(), cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi)) {
     fail("starting " + o.program);
   }
   Handle process, thread;
   process.h = pi.hProcess;
   thread.h = pi.hThread;
+  if (!AssignProcessToJobObject(job.h, process.h)) {
+    TerminateProcess(process.h, 1);
+    fail("AssignProcessToJobObject");
+  }
+  ResumeThread(thread.h);
   in_read.reset();
   out_write.reset();
   err_write.reset();
@@ -174,7 +201,7 @@ RunResult run(const RunOptions& o) {
   if (out_read.h != nullptr) out_reader = std::thread(drain, out_read.h, std::ref(r.out));
   std::thread err_reader(drain, err_read.h, std::ref(r.err));
   if (WaitForSingleObject(process.h, static_cast<DWORD>(o.timeout_ms)) != WAIT_OBJECT_0) {
-    TerminateProcess(process.h, 1);
+    TerminateJobObject(job.h, 1);
     WaitForSingleObject(process.h, INFINITE);
     r.timed_out = true;
   }
