@@ -26,8 +26,8 @@ struct Handle {
   }
 };
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + " failed (Windows error " + std::to_string(GetLastError()) + ")");
+[[noreturn]] void fail(const std::string& what, DWORD error = GetLastError()) {
+  throw std::runtime_error(what + " failed (Windows error " + std::to_string(error) + ")");
 }
 
 // An anonymous pipe whose child end alone is inherited.
@@ -186,8 +186,9 @@ RunResult run(const RunOptions& o) {
   process.h = pi.hProcess;
   thread.h = pi.hThread;
   if (!AssignProcessToJobObject(job.h, process.h)) {
+    const DWORD error = GetLastError();
     TerminateProcess(process.h, 1);
-    fail("AssignProcessToJobObject");
+    fail("AssignProcessToJobObject", error);
   }
   ResumeThread(thread.h);
   in_read.reset();
