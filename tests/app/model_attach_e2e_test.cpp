@@ -1,7 +1,6 @@
 // The local models attached by `analyze` and `demo`, run in a scratch
 // working directory that holds (or lacks) the model folder "C:/AI_Models".
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "support/model_fixtures.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -117,7 +117,7 @@ TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
   }
   SCOPED_TRACE("a FIFO");
   std::filesystem::remove(broken);
-  ASSERT_EQ(::mkfifo(broken.c_str(), 0600), 0);
+  if (!testing::make_fifo(broken)) GTEST_SKIP() << "no FIFOs on Windows";
   expect_as_usual(lib.path().string());
 }
 

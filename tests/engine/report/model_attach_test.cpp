@@ -3,8 +3,6 @@
 // reranker and a source page is analysed by the language model.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 
 #include "engine/report/analysis_engine.h"
