@@ -1,19 +1,12 @@
 #include "support/growth.h"
 
-#include "support/test_system.h"
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 
+#include "support/test_system.h"
+
 namespace talvorine::testing {
 namespace {
-
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double shortest_run(const std::function<void()>& work, double best) {
   const double start = thread_cpu_seconds();

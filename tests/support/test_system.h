@@ -27,6 +27,13 @@ bool make_fifo(const std::string& path);
 // The logical processors this process may run on.
 std::size_t processors_of_process();
 
+// Whether `message` is the system's error for reading a directory as a file.
+bool is_directory_read_error(const std::string& message);
+
+// The processor time this thread has used, in seconds, from a clock fine
+// enough to time a few milliseconds of work.
+double thread_cpu_seconds();
+
 // Lets the allocator keep freed blocks up to 32 MiB, so that repeated runs reuse warm pages.
 void keep_freed_memory();
 

@@ -1,6 +1,7 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdlib>
 
@@ -12,6 +13,14 @@ void set_env(const std::string& name, const std::string& value) { ::setenv(name.
 void unset_env(const std::string& name) { ::unsetenv(name.c_str()); }
 
 bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+bool is_directory_read_error(const std::string& message) { return message == "Is a directory (os error 21)"; }
+
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::size_t processors_of_process() {
   cpu_set_t set;
