@@ -1,7 +1,6 @@
 // The local models attached by `analyze` and `demo`, run in a scratch
 // working directory that holds (or lacks) the model folder "C:/AI_Models".
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "support/model_fixtures.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -53,6 +53,7 @@ std::string without(std::string out, const std::string& block) {
 }
 
 TEST(ModelAttach, AnalyzePrintsTheAttachLinesAndOtherwiseTheSameReport) {
+  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
@@ -70,6 +71,7 @@ TEST(ModelAttach, AnalyzePrintsTheAttachLinesAndOtherwiseTheSameReport) {
 }
 
 TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
+  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   ScratchDir dir;
   add_reranker(dir);
   add_qwen(dir);
@@ -89,6 +91,7 @@ TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
 // a file the loader would fault on (a copy cut short, as an interrupted copy
 // leaves it) or block on (a FIFO), without a word.
 TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
+  TALVORINE_SKIP_ON_WINDOWS("the runtimes are offered through LD_LIBRARY_PATH; Windows takes DLLs from the program's folder first");
   ScratchDir dir;
   add_reranker(dir);
   add_qwen(dir);
@@ -117,13 +120,14 @@ TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
   }
   SCOPED_TRACE("a FIFO");
   std::filesystem::remove(broken);
-  ASSERT_EQ(::mkfifo(broken.c_str(), 0600), 0);
+  if (!testing::make_fifo(broken)) GTEST_SKIP() << "no FIFOs on Windows";
   expect_as_usual(lib.path().string());
 }
 
 // TALVORINE_MODEL_ROOT names the model folder in place of "C:/AI_Models"
 // under the working directory; set but empty, it counts as unset.
 TEST(ModelAttach, TheModelRootVariableReplacesTheFolderUnderTheWorkingDirectory) {
+  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
@@ -169,6 +173,7 @@ TEST(ModelAttach, TheModelRootVariableReplacesTheFolderUnderTheWorkingDirectory)
 }
 
 TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
+  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   {
     // Only the reranker; a language-model folder missing one of its four files.
     ScratchDir dir;
@@ -218,6 +223,7 @@ void write_huge_tokenizer(const std::string& path) {
 // A model whose tokenizer cannot be loaded for lack of memory costs one
 // warning line, as any other failed attach; the run goes on without it.
 TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
+  TALVORINE_SKIP_ON_WINDOWS("the memory limit is set with the shell's ulimit, which Windows lacks");
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a virtual memory limit";
 #endif

@@ -6,9 +6,10 @@ import assert from 'node:assert/strict';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
-const binary = process.argv[2];
+// The command that starts the program: its path, or a runner (such as Wine) and its arguments before it.
+const [binary, ...binaryArgs] = process.argv.slice(2);
 if (!binary) {
-  console.error('usage: node client_test.mjs <talvorine-terminal>');
+  console.error('usage: node client_test.mjs [runner...] <talvorine-terminal>');
   process.exit(2);
 }
 const watchdog = setTimeout(() => {
@@ -86,7 +87,7 @@ function textOf(result) {
   return result.content[0].text;
 }
 
-const transport = new StdioClientTransport({ command: binary, args: ['mcp'], stderr: 'pipe' });
+const transport = new StdioClientTransport({ command: binary, args: [...binaryArgs, 'mcp'], stderr: 'pipe' });
 let stderr = '';
 transport.stderr.on('data', (chunk) => (stderr += chunk));
 const client = new Client({ name: 'talvorine-sdk-check', version: '1.0.0' });

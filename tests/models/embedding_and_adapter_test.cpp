@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "support/model_fixtures.h"
 #include "support/recorded_log.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(AdapterTest, UnreadableEmbeddingFileFails) {
     build("");
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Is a directory (os error 21)");
+    EXPECT_TRUE(testing::is_directory_read_error(e.message())) << e.message();
   }
 }
 

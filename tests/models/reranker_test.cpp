@@ -8,6 +8,7 @@
 
 #include "models/bge_reranker_adapter.h"
 #include "platform/error.h"
+#include "platform/format.h"
 #include "support/model_fixtures.h"
 #include "support/recorded_log.h"
 
@@ -115,7 +116,9 @@ TEST(Reranker, ConstructorErrors) {
     BgeRerankerAdapter adapter(dir.file("m/model.onnx"), log.sink());
     ADD_FAILURE() << "expected an error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Failed to load BGE Reranker tokenizer from \"" + dir.file("m/tokenizer.json") + "\"");
+    EXPECT_EQ(e.message(),
+              "Failed to load BGE Reranker tokenizer from " +
+                             talvorine::quoted((dir.path() / "m" / "tokenizer.json").string()));
     EXPECT_EQ(e.causes().size(), 1u);
     EXPECT_TRUE(e.one_line().starts_with(e.message() + ": cannot open ")) << e.one_line();
   }

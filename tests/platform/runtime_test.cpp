@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -52,10 +53,7 @@ TEST(ParseWorkerCount, AcceptsUnsignedDecimals) {
 TEST(ParseWorkerCount, UnsetMeansLogicalProcessorsOfTheProcess) {
   auto parsed = parse_worker_count(nullptr);
   ASSERT_TRUE(std::holds_alternative<std::size_t>(parsed));
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-  EXPECT_EQ(std::get<std::size_t>(parsed), static_cast<std::size_t>(CPU_COUNT(&set)));
+  EXPECT_EQ(std::get<std::size_t>(parsed), testing::processors_of_process());
 }
 
 struct RejectCase {
@@ -95,13 +93,13 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
+    testing::set_env(name, value);
   }
   ~ScopedEnv() {
     if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
+      testing::set_env(name_, *old_);
     } else {
-      ::unsetenv(name_);
+      testing::unset_env(name_);
     }
   }
 
@@ -119,13 +117,13 @@ TEST(WorkerCountFromEnvDeathTest, InvalidValuePanicsNamingTheVariable) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        ::setenv(kWorkerThreadsVar, "abc", 1);
+        testing::set_env(kWorkerThreadsVar, "abc");
         worker_count_from_env();
       },
       HasSubstr("panic: TALVORINE_WORKER_THREADS must be an unsigned decimal integer, got \"abc\""));
   EXPECT_DEATH(
       {
-        ::setenv(kWorkerThreadsVar, "0", 1);
+        testing::set_env(kWorkerThreadsVar, "0");
         worker_count_from_env();
       },
       HasSubstr("panic: TALVORINE_WORKER_THREADS cannot be set to 0"));

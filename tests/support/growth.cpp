@@ -1,19 +1,12 @@
 #include "support/growth.h"
 
-#include <malloc.h>
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 
+#include "support/test_system.h"
+
 namespace talvorine::testing {
 namespace {
-
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double shortest_run(const std::function<void()>& work, double best) {
   const double start = thread_cpu_seconds();
@@ -24,14 +17,12 @@ double shortest_run(const std::function<void()>& work, double best) {
 }  // namespace
 
 double cost_ratio(const std::function<void()>& small, const std::function<void()>& large, int repetitions) {
-  // By default glibc hands a large block back to the system when it is freed
-  // and keeps a small one: the large input's work then pays a page fault for
-  // every fresh page and the small one's does not, which alone can make four
-  // times the input cost fifteen times as much. Keeping freed memory (up to
-  // 32 MiB a block) lets the repeated runs of both reuse warm pages.
-  // Sanitizer allocators ignore this.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // Were a large block handed back to the system when it is freed and a small
+  // one kept, the large input's work would pay a page fault for every fresh
+  // page and the small one's would not, which alone can make four times the
+  // input cost fifteen times as much. Keeping freed memory lets the repeated
+  // runs of both reuse warm pages.
+  keep_freed_memory();
   double best_small = std::numeric_limits<double>::infinity();
   double best_large = best_small;
   for (int i = 0; i < repetitions; ++i) {

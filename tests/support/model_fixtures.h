@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/system_libraries.h"
+
 namespace talvorine::testing {
 
 // The generated fixtures: "reranker/..." and "qwen/...".
@@ -14,13 +16,13 @@ inline std::string model_fixture(const std::string& relative) {
   return std::string(TALVORINE_MODEL_FIXTURES) + "/" + relative;
 }
 
-// The folder holding a stand-in libonnxruntime.so.1 the program cannot use:
+// The folder holding a stand-in ONNX Runtime (libonnxruntime.so.1, onnxruntime.dll) the program cannot use:
 // "no_entry" (no OrtGetApiBase) or "old_version" (offers no API version).
 inline std::string fake_onnxruntime_dir(const std::string& kind) {
   return std::string(TALVORINE_FAKE_ORT_DIR) + "/" + kind;
 }
 inline std::string fake_onnxruntime(const std::string& kind) {
-  return fake_onnxruntime_dir(kind) + "/libonnxruntime.so.1";
+  return fake_onnxruntime_dir(kind) + "/" + kOnnxRuntimeLibrary;
 }
 
 // A fresh directory removed with everything in it at the end of the scope.

@@ -8,11 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include "complete_added_tokens.h"
 #include "platform/error.h"
 #include "platform/format.h"
+#include "support/test_system.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -411,12 +410,12 @@ TEST_F(BpeFiles, DefinitionsLoadFromFilesAndPipes) {
   const std::string def = bpe(R"({"a": 0, "b": 1, "ab": 2})", R"(["a b"])");
   EXPECT_EQ(Tokenizer::from_file(write("t.json", def)).encode("ab").ids, (std::vector<std::uint32_t>{2}));
   // A pipe cannot be mapped: it is read to its end.
-  auto fifo = (dir_ / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << def; });
-  Tokenizer piped = Tokenizer::from_file(fifo);
-  writer.join();
-  EXPECT_EQ(piped.encode("ab").ids, (std::vector<std::uint32_t>{2}));
+  if (auto fifo = (dir_ / "fifo").string(); testing::make_fifo(fifo)) {
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << def; });
+    Tokenizer piped = Tokenizer::from_file(fifo);
+    writer.join();
+    EXPECT_EQ(piped.encode("ab").ids, (std::vector<std::uint32_t>{2}));
+  }
   try {
     Tokenizer::from_file(write("empty.json", ""));
     ADD_FAILURE() << "an empty file loaded";

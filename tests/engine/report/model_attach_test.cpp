@@ -3,15 +3,15 @@
 // reranker and a source page is analysed by the language model.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 
 #include "engine/report/analysis_engine.h"
+#include "models/model_paths.h"
 #include "platform/runtime.h"
 #include "support/http_test_server.h"
 #include "support/model_fixtures.h"
 #include "support/recorded_log.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -20,17 +20,24 @@ using testing::model_fixture;
 using testing::ScratchDir;
 
 // Runs the test body with the scratch directory as the working directory.
+// On Windows, where "C:/AI_Models" is absolute, the variable that replaces it
+// names the folder in the scratch directory.
 struct InModelDir : ::testing::Test {
   ScratchDir dir;
   std::filesystem::path previous = std::filesystem::current_path();
+  std::string root = dir.file(testing::kOnWindows ? "AI_Models" : "C:/AI_Models");
   void SetUp() override {
-    testing::copy_file(model_fixture("reranker/model.onnx"), dir.file("C:/AI_Models/bge_reranker/model.onnx"));
-    testing::copy_file(model_fixture("reranker/tokenizer.json"), dir.file("C:/AI_Models/bge_reranker/tokenizer.json"));
+    testing::copy_file(model_fixture("reranker/model.onnx"), root + "/bge_reranker/model.onnx");
+    testing::copy_file(model_fixture("reranker/tokenizer.json"), root + "/bge_reranker/tokenizer.json");
     // The model answers "OK" to every chat.
-    testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 79}, {79, 75}, {75, 151645}});
+    testing::make_qwen_folder(root + "/qwen2-vl-2b", {{10, 79}, {79, 75}, {75, 151645}});
+    if (testing::kOnWindows) testing::set_env(kModelRootVar, root);
     std::filesystem::current_path(dir.path());
   }
-  void TearDown() override { std::filesystem::current_path(previous); }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    if (testing::kOnWindows) testing::unset_env(kModelRootVar);
+  }
 };
 
 TEST_F(InModelDir, CommentaryEvidenceIsRankedByTheReranker) {

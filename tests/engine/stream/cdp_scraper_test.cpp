@@ -11,6 +11,7 @@
 #include "platform/regex.h"
 #include "support/growth.h"
 #include "support/http_test_server.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -194,24 +195,25 @@ TEST_F(ScraperFetch, TimeoutEndsTheRequest) {
 }
 
 TEST(HttpProxy, EnvironmentVariables) {
+  TALVORINE_SKIP_ON_WINDOWS("Windows' environment names ignore case: HTTP_PROXY and http_proxy are one variable");
   const char* names[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy",   "ALL_PROXY",
                          "all_proxy",  "NO_PROXY",   "no_proxy",    "REQUEST_METHOD"};
-  for (const char* n : names) unsetenv(n);
+  for (const char* n : names) testing::unset_env(n);
   EXPECT_EQ(proxy_for("http"), "");
-  setenv("ALL_PROXY", "http://all:1", 1);
+  testing::set_env("ALL_PROXY", "http://all:1");
   EXPECT_EQ(proxy_for("https"), "http://all:1");
-  setenv("HTTP_PROXY", "http://upper:1", 1);
-  setenv("http_proxy", "http://lower:1", 1);
+  testing::set_env("HTTP_PROXY", "http://upper:1");
+  testing::set_env("http_proxy", "http://lower:1");
   EXPECT_EQ(proxy_for("http"), "http://upper:1");
-  setenv("REQUEST_METHOD", "GET", 1);
+  testing::set_env("REQUEST_METHOD", "GET");
   EXPECT_EQ(proxy_for("http"), "http://lower:1");
-  unsetenv("http_proxy");
+  testing::unset_env("http_proxy");
   EXPECT_EQ(proxy_for("http"), "http://all:1");
-  setenv("https_proxy", "http://secure:1", 1);
+  testing::set_env("https_proxy", "http://secure:1");
   EXPECT_EQ(proxy_for("https"), "http://secure:1");
-  setenv("no_proxy", "localhost", 1);
+  testing::set_env("no_proxy", "localhost");
   EXPECT_EQ(no_proxy_list(), "localhost");
-  for (const char* n : names) unsetenv(n);
+  for (const char* n : names) testing::unset_env(n);
 }
 
 }  // namespace

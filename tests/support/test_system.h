@@ -1,0 +1,40 @@
+// What the tests need of the operating system they run on, where Linux and
+// Windows differ (test_system_linux.cpp, test_system_windows.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace talvorine::testing {
+
+#ifdef _WIN32
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
+
+// Skips the rest of a test on Windows, printing why.
+#define TALVORINE_SKIP_ON_WINDOWS(reason) \
+  if (::talvorine::testing::kOnWindows) GTEST_SKIP() << (reason)
+
+// Sets or removes a variable of this process's environment.
+void set_env(const std::string& name, const std::string& value);
+void unset_env(const std::string& name);
+
+// Makes a named pipe (FIFO) at `path`; false where the system has none (Windows).
+bool make_fifo(const std::string& path);
+
+// The logical processors this process may run on.
+std::size_t processors_of_process();
+
+// Whether `message` is the system's error for reading a directory as a file.
+bool is_directory_read_error(const std::string& message);
+
+// The processor time this thread has used, in seconds, from a clock fine
+// enough to time a few milliseconds of work.
+double thread_cpu_seconds();
+
+// Lets the allocator keep freed blocks up to 32 MiB, so that repeated runs reuse warm pages.
+void keep_freed_memory();
+
+}  // namespace talvorine::testing

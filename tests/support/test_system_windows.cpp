@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include <bit>
+#include <chrono>
+#include <cstdlib>
+
+#include "support/test_system.h"
+
+namespace talvorine::testing {
+
+// _putenv_s changes the C runtime's copy and the process's own environment.
+void set_env(const std::string& name, const std::string& value) { ::_putenv_s(name.c_str(), value.c_str()); }
+void unset_env(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+
+bool make_fifo(const std::string&) { return false; }
+
+// Windows opens a directory as a file and refuses the read: ERROR_ACCESS_DENIED
+// (the text is the system's own and differs between Windows and Wine).
+bool is_directory_read_error(const std::string& message) { return message.ends_with(" (os error 5)"); }
+
+// A thread's processor time on Windows advances in clock ticks of about
+// 16 ms, too coarse for the work being timed: the elapsed time stands in for it.
+double thread_cpu_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::size_t processors_of_process() {
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask, &system_mask)) return 0;
+  return static_cast<std::size_t>(std::popcount(static_cast<unsigned long long>(process_mask)));
+}
+
+// The Windows heap keeps freed blocks for reuse on its own.
+void keep_freed_memory() {}
+
+}  // namespace talvorine::testing
