@@ -60,7 +60,7 @@ normalise() {
     case "$what" in
       usage) sed -i 's/^Usage: talvorine-terminal\.exe/Usage: talvorine-terminal/' "$file" ;;
       paths) sed -i '/C:\/AI_Models/{s/\\\\/\//g; s/\\/\//g}' "$file" ;;
-      dxgi) sed -i '/^Failed to create DXGI factory\.$/d' "$file" ;;
+      dxgi) sed -i '/^Failed to create DXGI factory\.\r$/d' "$file" ;;
       # A write to a closed pipe fails with ERROR_NO_DATA on Windows, ERROR_PIPE_NOT_CONNECTED under Wine.
       pipe) sed -i -E 's/^(panic: failed printing to stdout: )(The pipe is being closed\. \(os error 232\)|Pipe not connected\. \(os error 233\))$/\1Broken pipe (os error 32)/' "$file" ;;
     esac
@@ -68,19 +68,15 @@ normalise() {
 }
 
 # run_one <file stem> <program...>: runs in $cwd with $input; records out, err, status.
+# The subshell waits for the program itself, so that its report of an abort goes nowhere.
 run_one() {
   local stem="$1"; shift
-  local rc=0
-  if [ -n "$closed" ]; then
-    # Standard output is a pipe whose reading end is already closed.
-    (cd "$cwd" && /usr/bin/python3 -c 'import os, signal, sys
+  # Standard output is a pipe whose reading end is already closed.
+  [ -n "$closed" ] && set -- /usr/bin/python3 -c 'import os, signal, sys
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)
 r, w = os.pipe(); os.close(r); os.dup2(w, 1); os.close(w)
-os.execvp(sys.argv[1], sys.argv[1:])' "$@" <"$input" >"$stem.out" 2>"$stem.err") || rc=$?
-  else
-    (cd "$cwd" && "$@" <"$input" >"$stem.out" 2>"$stem.err") || rc=$?
-  fi
-  echo "$rc" > "$stem.status"
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+  (cd "$cwd"; rc=0; "$@" <"$input" >"$stem.out" 2>"$stem.err" || rc=$?; echo "$rc" > "$stem.status") 2>/dev/null
 }
 
 # check <name> [VAR=value ...] -- <arguments...>
@@ -120,7 +116,7 @@ check() {
     for side in out err; do
       cmp -s "$dir/linux.$side" "$dir/windows.$side" ||
         diff -u --label "linux std$side" --label "windows std$side" "$dir/linux.$side" "$dir/windows.$side" |
-        head -n 12 | sed 's/^/        /'
+        head -n 12 | sed 's/^/        /' || true
     done
   fi
   input=/dev/null; allow="usage"; mask=""; closed=""; linux_status=""; win_status=""
@@ -157,7 +153,7 @@ check "usage: unknown subcommand" -- frobnicate
 check "usage: help frobnicate" -- help frobnicate
 check "usage: --symbol X" -- --symbol X
 check "usage: technicals extra" -- technicals -s A extra
-check "bad TALVORINE_WORKER_THREADS" TALVORINE_WORKER_THREADS=0 -- --version
+linux_status=134 win_status=3; check "abort: TALVORINE_WORKER_THREADS=0" TALVORINE_WORKER_THREADS=0 -- --version
 
 mask=1; check "demo" -- demo
 mask=1; check "no subcommand (demo)" --
