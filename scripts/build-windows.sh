@@ -44,11 +44,11 @@ Keep the DLLs beside talvorine-terminal.exe: it opens them when it needs them.
 
 Local models: the program looks for them in C:\\AI_Models (one folder per model, for
 example C:\\AI_Models\\bge_reranker\\model.onnx), or in the folder named by the
-environment variable TALVORINE_MODEL_ROOT. Without models it runs and says so.
+environment variable TALVORINE_MODEL_ROOT. Without models everything else works.
 
 onnxruntime.dll, which runs the local models, needs the Microsoft Visual C++
-2015-2022 Redistributable (x64). Most Windows machines have it; if a model fails to
-load with a message about onnxruntime.dll, install it from Microsoft.
+2015-2022 Redistributable (x64). Most Windows machines have it; without it the
+local models do not load: install it from Microsoft.
 
 Colour: set NO_COLOR=1 or CLICOLOR=0 to turn it off, CLICOLOR_FORCE=1 to force it.
 
