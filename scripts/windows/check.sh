@@ -15,7 +15,8 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-win_exe="$(cd "$1" && pwd)/src/talvorine-terminal.exe"
+win_build="$(cd "$1" && pwd)"
+win_exe="$win_build/src/talvorine-terminal.exe"
 linux_exe="$(cd "$2" && pwd)/src/talvorine-terminal"
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(dirname "$wine")/wineserver"
@@ -26,8 +27,8 @@ done
 
 # A Wine prefix of this script's own, made before any run so that Wine's first-run lines
 # stay out of what is compared; one wineserver for every run.
-export WINEPREFIX="$(cd "$1" && pwd)/check-wineprefix" WINEDEBUG=-all
-# Wine reads the program's command line from its own in the locale's charset.
+export WINEPREFIX="$win_build/check-wineprefix" WINEDEBUG=-all
+# Wine hands the program its command line converted through the locale's charset.
 export LC_ALL=C.UTF-8
 unset TALVORINE_MODEL_ROOT TALVORINE_WORKER_THREADS CLICOLOR_FORCE NO_COLOR CLICOLOR
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -138,7 +139,7 @@ check "technicals -s DIXON" -- technicals -s DIXON
 check "technicals --symbol=₹-" -- technicals --symbol=₹-
 
 for args in "--help" "-h" "help" "help analyze" "analyze --help" "sme-ipo -h" "mf-overlap --help" "-V" "--version"; do
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086 # the words are the arguments
   check "$args" -- $args
 done
 
@@ -171,7 +172,7 @@ check "colour: CLICOLOR=0" CLICOLOR=0 -- analyze -s DIXON
 check "colour: CLICOLOR_FORCE=1 technicals" CLICOLOR_FORCE=1 -- technicals -s DIXON
 
 for args in "analyze -s DIXON" "--help"; do
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086 # the words are the arguments
   closed=1 linux_status=134 win_status=3 allow="usage pipe"; check "closed stdout: $args" -- $args
 done
 
