@@ -172,8 +172,9 @@ check "colour: CLICOLOR=0" CLICOLOR=0 -- analyze -s DIXON
 check "colour: CLICOLOR_FORCE=1 technicals" CLICOLOR_FORCE=1 -- technicals -s DIXON
 
 for args in "analyze -s DIXON" "--help"; do
+  closed=1 linux_status=134 win_status=3 allow="usage pipe"
   # shellcheck disable=SC2086 # the words are the arguments
-  closed=1 linux_status=134 win_status=3 allow="usage pipe"; check "closed stdout: $args" -- $args
+  check "closed stdout: $args" -- $args
 done
 
 # The reranker fixture as the model root: C:\AI_Models in the Wine prefix, and a folder
