@@ -22,6 +22,7 @@ cmake -S "$here" -B "$build" -G Ninja --toolchain "$here/cmake/toolchain-mingw64
 cmake --build "$build" -j "$jobs"
 
 version="$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+[ -n "$version" ] || { echo "error: no project version in CMakeLists.txt" >&2; exit 1; }
 name="talvorine-terminal-$version-windows-x64"
 stage="$build/package"
 dir="$stage/$name"
