@@ -6,7 +6,7 @@
 # (Release, every option set on each call as scripts/build.sh does; the arguments come
 # last and may override them), and writes dist/talvorine-terminal-<version>-windows-x64.zip:
 # one folder with the program, the DLLs it opens, the licence texts and a README.txt.
-# The zip is reproducible: sorted entries, fixed modes, every time the last commit's.
+# The packing is reproducible: sorted entries, fixed modes, every file time the last commit's.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/windows/lib.sh"
