@@ -4,7 +4,8 @@
 # Each library is built once into the cache (scripts/windows/lib.sh tells where) and
 # reused while its version and recipe stay the same; <prefix> is laid anew from the
 # cache on every run, with include/, lib/ (static and import libraries, pkg-config
-# files) and bin/ (the DLLs the program opens at run time). Hand it to CMake as
+# files), bin/ (the DLLs the program opens at run time) and share/licenses/ (the licence
+# texts of what the program ships). Hand it to CMake as
 #   --toolchain cmake/toolchain-mingw64.cmake -DTALVORINE_WINDOWS_DEPS=<prefix>
 # nlohmann-json is header-only and comes from the Linux packages.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -20,14 +21,14 @@ bash "$repo_root/scripts/install-deps.sh" run >/dev/null
 # Each script names the prefix it built or found in this list.
 export TALVORINE_WINDOWS_BUILT="$(mktemp)"
 trap 'rm -f "$TALVORINE_WINDOWS_BUILT"' EXIT
-for lib in oniguruma icu freetype libiconv poppler curl onnxruntime; do
+for lib in oniguruma icu freetype libiconv poppler curl onnxruntime licenses; do
   bash "$windows_scripts/$lib.sh"
 done
 
-rm -rf "${prefix:?}"/{include,lib,bin}
-mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin"
+rm -rf "${prefix:?}"/{include,lib,bin,share}
+mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin" "$prefix/share/licenses"
 while read -r lib; do
-  for dir in include lib bin; do
+  for dir in include lib bin share/licenses; do
     [ -d "$lib/$dir" ] && cp -a "$lib/$dir/." "$prefix/$dir/"
   done
   # The .pc files name the cached prefix; point them at this one.

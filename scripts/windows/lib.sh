@@ -19,7 +19,7 @@ windows_prefix() { echo "$windows_cache/$1-$2"; }
 ensure_build_tools() {
   local packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
-    build-essential cmake ninja-build pkg-config python3 dpkg-dev xz-utils icu-devtools
+    build-essential cmake ninja-build pkg-config python3 dpkg-dev xz-utils icu-devtools zip
   )
   command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
   local missing=() p
