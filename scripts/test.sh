@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. the Release build and its tests, then the Debian package made from it,
+#      and the Windows program (cross-built, run under Wine) compared with it,
 #   2. the Sanitize build (AddressSanitizer + UndefinedBehaviorSanitizer) and its tests,
 #   3. the ThreadSanitizer build and every test,
 #   4. a short run of every fuzz target.
@@ -22,6 +23,10 @@ echo "== Debian package: install, run from elsewhere, completions, manual page"
 apt_flag=()
 [ "${CI:-}" = true ] && apt_flag=(--apt)
 bash scripts/package-test.sh build "${apt_flag[@]}"
+
+echo "== Windows program: cross-built, its outputs under Wine against the Linux program's"
+bash scripts/build-windows.sh
+bash scripts/windows/check.sh build-windows build
 
 echo "== Sanitize build (ASan + UBSan) and tests"
 bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
