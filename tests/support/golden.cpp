@@ -81,12 +81,14 @@ std::string as_printed_here(std::string linux_text, std::string_view model_root)
 
 std::string without_library_noise(std::string err) {
   if (!kOnWindows) return err;
-  const std::string_view line = "Failed to create DXGI factory.\n";
-  for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at)) {
-    if (at == 0 || err[at - 1] == '\n') {
-      err.erase(at, line.size());
-    } else {
-      at += line.size();
+  // The runtime writes the line with a carriage return before its line feed.
+  for (std::string_view line : {"Failed to create DXGI factory.\r\n", "Failed to create DXGI factory.\n"}) {
+    for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at)) {
+      if (at == 0 || err[at - 1] == '\n') {
+        err.erase(at, line.size());
+      } else {
+        at += line.size();
+      }
     }
   }
   return err;

@@ -33,7 +33,7 @@ std::optional<std::string> read_golden(const std::string& name);
 std::string as_printed_here(std::string linux_text, std::string_view model_root = "C:/AI_Models");
 
 // Standard error without what a loaded library adds on its own: on Windows,
-// ONNX Runtime's "Failed to create DXGI factory." line at exit.
+// the line "Failed to create DXGI factory." that ONNX Runtime prints at exit.
 std::string without_library_noise(std::string err);
 
 }  // namespace talvorine::testing
