@@ -1,9 +1,9 @@
 // The binary's command line, exit statuses and streams.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include "support/golden.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -31,7 +31,7 @@ TEST(CliE2e, HelpAndVersionGoToStdoutWithStatusZero) {
     RunResult r = run(c.args);
     EXPECT_EQ(r.exit_code, 0) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
-    EXPECT_NE(r.out.find(c.must_contain), std::string::npos) << c.args[0] << "\n" << r.out;
+    EXPECT_NE(r.out.find(testing::as_printed_here(c.must_contain)), std::string::npos) << c.args[0] << "\n" << r.out;
   }
   EXPECT_EQ(run({"-V"}).out, "talvorine-terminal 1.0.0\n");
   std::string help = run({"--help"}).out;
@@ -69,8 +69,8 @@ TEST(CliE2e, UsageErrorsExitTwoWithNothingOnStdout) {
       {{"help", "frobnicate"}, "unrecognized subcommand 'frobnicate'"},
       {{"--symbol", "X"}, "unexpected argument '--symbol' found"},
       {{"technicals", "-s", "A", "extra"}, "unexpected argument 'extra' found"},
-      {{"analyze", "-s", std::string("DI\xffXON")}, "invalid UTF-8"},
-      {{std::string("\xc3\x28")}, "invalid UTF-8"},
+      {{"analyze", "-s", "DI" + testing::not_unicode("\xff") + "XON"}, "invalid UTF-8"},
+      {{testing::not_unicode("\xc3\x28")}, "invalid UTF-8"},
   };
   for (const Case& c : cases) {
     RunResult r = run(c.args);
@@ -78,7 +78,7 @@ TEST(CliE2e, UsageErrorsExitTwoWithNothingOnStdout) {
     EXPECT_EQ(r.exit_code, 2) << label;
     EXPECT_EQ(r.out, "") << label;
     EXPECT_NE(r.err.find("error: " + c.message), std::string::npos) << label << "\n" << r.err;
-    EXPECT_NE(r.err.find("Usage: talvorine-terminal"), std::string::npos) << label;
+    EXPECT_NE(r.err.find(testing::as_printed_here("Usage: talvorine-terminal")), std::string::npos) << label;
     EXPECT_NE(r.err.find("For more information, try '--help'."), std::string::npos) << label;
   }
 }
@@ -125,7 +125,7 @@ TEST(CliE2e, WorkerCountVariable) {
       EXPECT_EQ(r.exit_code, 0) << c.value;
       continue;
     }
-    EXPECT_FALSE(r.exited()) << c.value;  // aborted by a signal, not an exit status
+    EXPECT_TRUE(testing::aborted(r)) << c.value;
     EXPECT_EQ(r.out, "") << c.value;
     EXPECT_NE(r.err.find("TALVORINE_WORKER_THREADS"), std::string::npos) << c.value << r.err;
   }
@@ -140,9 +140,12 @@ TEST(CliE2e, ClosedStdoutPanics) {
   o.args = {"technicals", "-s", "DIXON"};
   o.close_stdout_early = true;
   RunResult r = run(o);
-  EXPECT_FALSE(r.exited());
-  EXPECT_EQ(r.term_signal, SIGABRT);
-  EXPECT_NE(r.err.find("failed printing to stdout: Broken pipe (os error 32)"), std::string::npos) << r.err;
+  EXPECT_TRUE(testing::aborted(r));
+  const std::string before = "failed printing to stdout: ";
+  const std::size_t at = r.err.find(before);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const std::size_t end = r.err.find('\n', at);
+  EXPECT_TRUE(testing::is_closed_pipe_write_error(r.err.substr(at + before.size(), end - at - before.size()))) << r.err;
 }
 
 }  // namespace

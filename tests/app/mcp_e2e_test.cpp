@@ -6,6 +6,7 @@
 
 #include "support/golden.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -68,11 +69,14 @@ TEST(McpServerBinary, ClosedOutputEndsWithTheWriteError) {
                  "\n";
   o.close_stdout_early = true;
   RunResult r = testing::run(o);
-  EXPECT_EQ(r.err, kStartLine + "Error: Broken pipe (os error 32)\n");
+  ASSERT_TRUE(r.err.starts_with(kStartLine + "Error: ") && r.err.ends_with("\n")) << r.err;
+  const std::size_t text_at = kStartLine.size() + 7;
+  EXPECT_TRUE(testing::is_closed_pipe_write_error(r.err.substr(text_at, r.err.size() - text_at - 1))) << r.err;
   EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST(McpServerBinary, ReadErrorEndsWithTheSystemError) {
+  TALVORINE_SKIP_ON_WINDOWS("the shell opens a directory as the program's standard input; Windows has no such shell");
   RunOptions o;
   o.program = "/bin/sh";
   o.args = {"-c", "exec \"$0\" mcp < /", TALVORINE_BIN};

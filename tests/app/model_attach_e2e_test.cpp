@@ -1,5 +1,7 @@
 // The local models attached by `analyze` and `demo`, run in a scratch
 // working directory that holds (or lacks) the model folder "C:/AI_Models".
+// On Windows, where "C:/AI_Models" is absolute, the folder is "AI_Models" in
+// the scratch directory, named by the variable that replaces the root.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "models/model_paths.h"
+#include "support/golden.h"
 #include "support/model_fixtures.h"
 #include "support/process.h"
 #include "support/test_system.h"
@@ -29,20 +33,43 @@ const std::string kRerankerLines =
     " - Model Path: C:/AI_Models/bge_reranker/model.onnx\n"
     "Successfully attached Local BGE Reranker: \"C:/AI_Models/bge_reranker/model.onnx\"\n";
 
-void add_reranker(const ScratchDir& dir) {
-  testing::copy_file(model_fixture("reranker/model.onnx"), dir.file("C:/AI_Models/bge_reranker/model.onnx"));
-  testing::copy_file(model_fixture("reranker/tokenizer.json"), dir.file("C:/AI_Models/bge_reranker/tokenizer.json"));
+// The model folder that runs in `dir` attach from.
+std::string model_root(const ScratchDir& dir) { return dir.file(testing::kOnWindows ? "AI_Models" : "C:/AI_Models"); }
+
+// `path` under "C:/AI_Models" as a file of the model folder in `dir`.
+std::string model_file(const ScratchDir& dir, const std::string& path) {
+  return model_root(dir) + path.substr(std::string_view("C:/AI_Models").size());
 }
 
-void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
+// `lines` that name paths under "C:/AI_Models" as a run in `dir` prints them.
+std::string printed_in(const ScratchDir& dir, std::string lines) {
+  if (!testing::kOnWindows) return lines;
+  const std::string root = model_root(dir);
+  for (std::size_t at = 0; (at = lines.find("C:/AI_Models", at)) != std::string::npos; at += root.size()) {
+    lines.replace(at, 12, root);
+  }
+  return testing::as_printed_here(lines, root);
+}
 
+void add_reranker(const ScratchDir& dir) {
+  testing::copy_file(model_fixture("reranker/model.onnx"), model_file(dir, "C:/AI_Models/bge_reranker/model.onnx"));
+  testing::copy_file(model_fixture("reranker/tokenizer.json"),
+                     model_file(dir, "C:/AI_Models/bge_reranker/tokenizer.json"));
+}
+
+void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(model_file(dir, "C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
+
+// Standard output and error are compared without ONNX Runtime's own lines.
 testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args,
                           std::map<std::string, std::optional<std::string>> env = {}) {
   testing::RunOptions o;
   o.args = std::move(args);
   o.cwd = dir.path().string();
-  o.env = std::move(env);
-  return testing::run(o);
+  if (testing::kOnWindows) o.env[kModelRootVar] = model_root(dir);
+  for (auto& [name, value] : env) o.env[name] = std::move(value);
+  testing::RunResult r = testing::run(o);
+  r.err = testing::without_library_noise(std::move(r.err));
+  return r;
 }
 
 // stdout with the first occurrence of `block` removed.
@@ -53,7 +80,6 @@ std::string without(std::string out, const std::string& block) {
 }
 
 TEST(ModelAttach, AnalyzePrintsTheAttachLinesAndOtherwiseTheSameReport) {
-  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
@@ -66,20 +92,21 @@ TEST(ModelAttach, AnalyzePrintsTheAttachLinesAndOtherwiseTheSameReport) {
   const auto with_models = run_in(dir, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(with_models.exit_code, 0) << with_models.err;
   EXPECT_EQ(with_models.err, "");
-  ASSERT_NE(with_models.out.find(kQwenLines + kRerankerLines), std::string::npos) << with_models.out;
-  EXPECT_EQ(without(with_models.out, kQwenLines + kRerankerLines), plain.out);
+  const std::string lines = printed_in(dir, kQwenLines + kRerankerLines);
+  ASSERT_NE(with_models.out.find(lines), std::string::npos) << with_models.out;
+  EXPECT_EQ(without(with_models.out, lines), plain.out);
 }
 
 TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
-  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   ScratchDir dir;
   add_reranker(dir);
   add_qwen(dir);
   const auto r = run_in(dir, {"demo"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::size_t at = r.out.find(kQwenLines + kRerankerLines);
+  const std::string lines = printed_in(dir, kQwenLines + kRerankerLines);
+  const std::size_t at = r.out.find(lines);
   ASSERT_NE(at, std::string::npos) << r.out;
-  const std::size_t after = at + kQwenLines.size() + kRerankerLines.size();
+  const std::size_t after = at + lines.size();
   EXPECT_EQ(r.out.find("Initializing Qwen", after), std::string::npos);
   EXPECT_EQ(r.out.find("Initializing BGE", after), std::string::npos);
   EXPECT_NE(r.out.find("[4] Executing 6-Vector Autonomous Analysis for DIXON..."), std::string::npos);
@@ -173,29 +200,29 @@ TEST(ModelAttach, TheModelRootVariableReplacesTheFolderUnderTheWorkingDirectory)
 }
 
 TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
-  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
   {
     // Only the reranker; a language-model folder missing one of its four files.
     ScratchDir dir;
     add_reranker(dir);
     add_qwen(dir);
-    std::filesystem::remove(dir.file("C:/AI_Models/qwen2-vl-2b/vision_encoder.onnx"));
+    std::filesystem::remove(model_file(dir, "C:/AI_Models/qwen2-vl-2b/vision_encoder.onnx"));
     const auto r = run_in(dir, {"analyze", "-s", "DIXON"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out.find("Qwen"), std::string::npos);
-    EXPECT_NE(r.out.find(kRerankerLines), std::string::npos);
+    EXPECT_NE(r.out.find(printed_in(dir, kRerankerLines)), std::string::npos);
     EXPECT_EQ(r.err, "");
   }
   {
     // A corrupt reranker model: one standard-error line, and the run goes on.
     ScratchDir dir;
     add_reranker(dir);
-    testing::write_file(dir.file("C:/AI_Models/bge_reranker/model.onnx"), "not a model");
+    testing::write_file(model_file(dir, "C:/AI_Models/bge_reranker/model.onnx"), "not a model");
     const auto r = run_in(dir, {"analyze", "-s", "DIXON"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(r.err.starts_with("Failed to initialize BGE Reranker ONNX: ")) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.out.find("Initializing BGE Reranker Model...\n - Model Path: C:/AI_Models/bge_reranker/model.onnx\n"),
+    EXPECT_NE(r.out.find(printed_in(
+                  dir, "Initializing BGE Reranker Model...\n - Model Path: C:/AI_Models/bge_reranker/model.onnx\n")),
               std::string::npos);
     EXPECT_EQ(r.out.find("Successfully attached"), std::string::npos);
     EXPECT_NE(r.out.find("Composite Score"), std::string::npos);
@@ -204,7 +231,7 @@ TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
     // A corrupt decoder graph.
     ScratchDir dir;
     add_qwen(dir);
-    testing::write_file(dir.file("C:/AI_Models/qwen2-vl-2b/llmmodel.onnx"), "not a model");
+    testing::write_file(model_file(dir, "C:/AI_Models/qwen2-vl-2b/llmmodel.onnx"), "not a model");
     const auto r = run_in(dir, {"demo"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_TRUE(r.err.starts_with("Failed to initialize Local Qwen LLM: ")) << r.err;
@@ -223,7 +250,7 @@ void write_huge_tokenizer(const std::string& path) {
 // A model whose tokenizer cannot be loaded for lack of memory costs one
 // warning line, as any other failed attach; the run goes on without it.
 TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
-  TALVORINE_SKIP_ON_WINDOWS("the memory limit is set with the shell's ulimit, which Windows lacks");
+  if (const std::string reason = testing::memory_limit_unsupported_reason(); !reason.empty()) GTEST_SKIP() << reason;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory does not fit under a virtual memory limit";
 #endif
@@ -243,13 +270,16 @@ TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
        " - Loading Qwen Vision Model: C:/AI_Models/qwen2-vl-2b/visionmodel.onnx\n",
        "Failed to initialize Local Qwen LLM: out of memory\n"},
   };
-  // `analyze -s DIXON` in `dir` with its address space limited to about 600 MB.
+  // `analyze -s DIXON` in `dir` with its memory limited to about 600 MB.
   const auto run_limited = [](const ScratchDir& dir) {
     testing::RunOptions o;
-    o.program = "/bin/sh";
-    o.args = {"-c", "ulimit -v 600000 && exec \"$0\" analyze -s DIXON", TALVORINE_BIN};
+    o.args = {"analyze", "-s", "DIXON"};
     o.cwd = dir.path().string();
-    return testing::run(o);
+    if (testing::kOnWindows) o.env[kModelRootVar] = model_root(dir);
+    o.memory_limit_bytes = std::size_t{600000} * 1024;
+    testing::RunResult r = testing::run(o);
+    r.err = testing::without_library_noise(std::move(r.err));
+    return r;
   };
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
@@ -262,13 +292,14 @@ TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
     // only tells the huge definition apart where a valid model fits under it.
     const auto valid = run_limited(dir);
     if (valid.exit_code != 0 || !valid.err.empty()) GTEST_SKIP() << "a valid model does not attach under the limit";
-    write_huge_tokenizer(dir.file(c.tokenizer));
+    write_huge_tokenizer(model_file(dir, c.tokenizer));
     const auto r = run_limited(dir);
     EXPECT_TRUE(r.exited()) << "signal " << r.term_signal;
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, c.warning);
-    ASSERT_NE(r.out.find(c.start_lines), std::string::npos) << r.out;
-    EXPECT_EQ(without(r.out, c.start_lines), plain.out);
+    const std::string start_lines = printed_in(dir, c.start_lines);
+    ASSERT_NE(r.out.find(start_lines), std::string::npos) << r.out;
+    EXPECT_EQ(without(r.out, start_lines), plain.out);
   }
 }
 

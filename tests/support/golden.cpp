@@ -1,11 +1,13 @@
 #include "support/golden.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace talvorine::testing {
 namespace {
@@ -44,7 +46,53 @@ Difference first_difference(const std::string& want, const std::string& got) {
   return d;
 }
 
+// Each path in `text` that starts with `root` and a slash, up to a blank, a
+// quote or a line break, with its separators after the root made
+// backslashes; a path inside double quotes with each backslash then doubled.
+std::string with_backslash_joins(std::string text, std::string_view root) {
+  const std::string start = std::string(root) + "/";
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at)) {
+    std::size_t end = text.find_first_of(" \n\"'", at + root.size());
+    if (end == std::string::npos) end = text.size();
+    std::string path = text.substr(at, end - at);
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(root.size()), path.end(), '/', '\\');
+    if (at > 0 && text[at - 1] == '"') {
+      std::string doubled;
+      for (char c : path) doubled += c == '\\' ? std::string(2, c) : std::string(1, c);
+      path = doubled;
+    }
+    text.replace(at, end - at, path);
+    at += path.size();
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string as_printed_here(std::string linux_text, std::string_view model_root) {
+  if (!kOnWindows) return linux_text;
+  const std::string_view usage = "Usage: talvorine-terminal";
+  for (std::size_t at = linux_text.find(usage); at != std::string::npos; at = linux_text.find(usage, at)) {
+    at += usage.size();
+    linux_text.insert(at, ".exe");
+  }
+  return with_backslash_joins(std::move(linux_text), model_root);
+}
+
+std::string without_library_noise(std::string err) {
+  if (!kOnWindows) return err;
+  // The runtime writes the line with a carriage return before its line feed.
+  for (std::string_view line : {"Failed to create DXGI factory.\r\n", "Failed to create DXGI factory.\n"}) {
+    for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at)) {
+      if (at == 0 || err[at - 1] == '\n') {
+        err.erase(at, line.size());
+      } else {
+        at += line.size();
+      }
+    }
+  }
+  return err;
+}
 
 std::optional<std::string> read_golden(const std::string& name) {
   const std::string path = golden_path(name);

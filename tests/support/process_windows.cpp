@@ -60,13 +60,29 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
   line += L'"';
 }
 
+// `text` as UTF-16, with each generalized UTF-8 surrogate (ED A0..BF 80..BF,
+// see not_unicode) made the unpaired surrogate it stands for.
+std::wstring wide_from_wtf8(const std::string& text) {
+  std::wstring out;
+  std::size_t done = 0;
+  for (std::size_t at = text.find('\xED'); at != std::string::npos && at + 2 < text.size();
+       at = text.find('\xED', at + 1)) {
+    const auto b1 = static_cast<unsigned char>(text[at + 1]), b2 = static_cast<unsigned char>(text[at + 2]);
+    if (b1 < 0xA0 || b1 > 0xBF || b2 < 0x80 || b2 > 0xBF) continue;
+    out += wide_from_utf8(std::string_view(text).substr(done, at - done));
+    out += static_cast<wchar_t>(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+    done = at + 3;
+  }
+  return out + wide_from_utf8(std::string_view(text).substr(done));
+}
+
 std::wstring command_line(const RunOptions& o) {
   // The program's name ends at its closing quote, with no escapes: a path
   // holds no quotes.
   std::wstring line = L"\"" + wide_from_utf8(o.program) + L"\"";
   for (const std::string& a : o.args) {
     line += L' ';
-    append_quoted(line, wide_from_utf8(a));
+    append_quoted(line, wide_from_wtf8(a));
   }
   return line;
 }
@@ -80,7 +96,7 @@ std::wstring environment_block(const RunOptions& o) {
   }
   std::wstring out;
   for (const std::string& kv : child_environment(current, o, true)) {
-    out += wide_from_utf8(kv);
+    out += wide_from_wtf8(kv);
     out += L'\0';
   }
   out += L'\0';

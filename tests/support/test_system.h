@@ -30,6 +30,15 @@ std::size_t processors_of_process();
 // Whether `message` is the system's error for reading a directory as a file.
 bool is_directory_read_error(const std::string& message);
 
+// Whether `message` is the system's error for writing to a pipe that has no reader.
+bool is_closed_pipe_write_error(const std::string& message);
+
+// Text that is not Unicode, as this system's command line can carry it: on
+// Linux `linux_bytes` unchanged; on Windows, whose command line is UTF-16, an
+// unpaired surrogate, written as its generalized UTF-8 bytes ED A0 80 that
+// run() passes on as U+D800.
+std::string not_unicode(const std::string& linux_bytes);
+
 // The processor time this thread has used, in seconds, from a clock fine
 // enough to time a few milliseconds of work.
 double thread_cpu_seconds();

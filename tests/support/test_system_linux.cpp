@@ -16,6 +16,10 @@ bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) ==
 
 bool is_directory_read_error(const std::string& message) { return message == "Is a directory (os error 21)"; }
 
+bool is_closed_pipe_write_error(const std::string& message) { return message == "Broken pipe (os error 32)"; }
+
+std::string not_unicode(const std::string& linux_bytes) { return linux_bytes; }
+
 double thread_cpu_seconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);

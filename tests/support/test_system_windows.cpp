@@ -18,6 +18,11 @@ bool make_fifo(const std::string&) { return false; }
 // (the text is the system's own and differs between Windows and Wine).
 bool is_directory_read_error(const std::string& message) { return message.ends_with(" (os error 5)"); }
 
+// A write to a pipe whose reader has gone fails with ERROR_NO_DATA.
+bool is_closed_pipe_write_error(const std::string& message) { return message.ends_with(" (os error 232)"); }
+
+std::string not_unicode(const std::string&) { return "\xED\xA0\x80"; }
+
 // A thread's processor time on Windows advances in clock ticks of about
 // 16 ms, too coarse for the work being timed: the elapsed time stands in for it.
 double thread_cpu_seconds() {

@@ -3,6 +3,7 @@
 
 #include "support/golden.h"
 #include "support/process.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -38,9 +39,14 @@ TEST(TechnicalsE2e, ColourRules) {
       {"force 0 leaves NO_COLOR to decide", {{"CLICOLOR_FORCE", "0"}, {"NO_COLOR", ""}}, true, false},
       {"CLICOLOR 0 on a terminal", {{"CLICOLOR", "0"}}, true, false},
       {"CLICOLOR 1 behaves as unset", {{"CLICOLOR", "1"}}, false, false},
-      {"invalid UTF-8 counts as unset", {{"CLICOLOR_FORCE", "\xff"}}, false, false},
+      {"invalid UTF-8 counts as unset", {{"CLICOLOR_FORCE", testing::not_unicode("\xff")}}, false, false},
   };
+  bool skipped_terminal_cases = false;
   for (const Case& c : cases) {
+    if (c.terminal && !testing::harness_supports_terminal()) {
+      skipped_terminal_cases = true;
+      continue;
+    }
     RunOptions o;
     o.args = {"technicals", "-s", "DIXON"};
     o.env = c.env;
@@ -54,6 +60,7 @@ TEST(TechnicalsE2e, ColourRules) {
       EXPECT_EQ(r.out, plain) << c.name;
     }
   }
+  if (skipped_terminal_cases) GTEST_SKIP() << "the cases on a terminal: " << testing::terminal_unsupported_reason();
 }
 
 }  // namespace
