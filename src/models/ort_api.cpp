@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 #include <string>
-#include <variant>
 
 #include "platform/error.h"
+#include "platform/load_once.h"
 #include "platform/system_libraries.h"
 
 namespace talvorine::ort {
@@ -35,22 +35,14 @@ const OrtApi* load_api(std::initializer_list<const char*> candidates) {
 }
 
 const OrtApi& api() {
-  // Looked for once, and the outcome kept: a failure is thrown to each caller
-  // from here, never out of the one-time initialisation (std::call_once
-  // cannot pass an exception on with the static libgcc: the process aborts).
-  static const std::variant<const OrtApi*, Error> outcome = []() -> std::variant<const OrtApi*, Error> {
-    try {
-      // The soname first (LD_LIBRARY_PATH, the program's run path), then the
-      // runtime that the build or the package put in the program's library
-      // folder, so that an unusable one found first is passed over for it.
-      const std::string own = own_library_path(kOnnxRuntimeLibrary);
-      return load_api({kOnnxRuntimeLibrary, own.c_str()});
-    } catch (const Error& e) {
-      return e;
-    }
-  }();
-  if (const Error* e = std::get_if<Error>(&outcome)) throw *e;
-  return *std::get<const OrtApi*>(outcome);
+  static const LoadOnce<const OrtApi*, Error> table([] {
+    // The soname first (LD_LIBRARY_PATH, the program's run path), then the
+    // runtime that the build or the package put in the program's library
+    // folder, so that an unusable one found first is passed over for it.
+    const std::string own = own_library_path(kOnnxRuntimeLibrary);
+    return load_api({kOnnxRuntimeLibrary, own.c_str()});
+  });
+  return *table.get();
 }
 
 void check(OrtStatus* status) {

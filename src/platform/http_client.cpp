@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
-#include <variant>
 
+#include "platform/load_once.h"
 #include "platform/system_libraries.h"
 
 namespace talvorine {
@@ -37,21 +37,17 @@ Curl load_curl() {
 }
 
 const Curl& curl() {
-  // Looked for once, and the outcome kept: a failure is thrown to each caller
-  // from here, never out of the one-time initialisation (std::call_once
-  // cannot pass an exception on with the static libgcc: the process aborts).
-  static const std::variant<Curl, HttpError> outcome = []() -> std::variant<Curl, HttpError> {
+  static const LoadOnce<Curl, HttpError> table([] {
     Curl c;
     try {
       c = load_curl();
     } catch (const Error& e) {
-      return HttpError("libcurl could not be loaded: " + e.message(), false);
+      throw HttpError("libcurl could not be loaded: " + e.message(), false);
     }
-    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return HttpError("libcurl failed to initialise", false);
+    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw HttpError("libcurl failed to initialise", false);
     return c;
-  }();
-  if (const HttpError* e = std::get_if<HttpError>(&outcome)) throw *e;
-  return std::get<Curl>(outcome);
+  });
+  return table.get();
 }
 
 std::string env_value(const char* name) {
