@@ -4,6 +4,13 @@
 # folders of the libraries opened at run time, ICU's libraries, poppler's and
 # the ONNX Runtime header folder, and the DLLs to put beside the program.
 
+# The C++ library's semaphores on this target wait through its own atomic
+# wait, whose wake-up can be lost (a waiter may miss a release that lands
+# just before it sleeps). std::stop_callback waits on one when a stop request
+# runs it on another thread, so a task woken by shutdown could hang there
+# for good. Semaphores of the threads library (sem_t) do not lose wake-ups.
+add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
+
 pkg_check_modules(ONIG REQUIRED oniguruma)
 pkg_check_modules(CURL REQUIRED libcurl)
 # poppler and what it needs go into the PDF reader module, statically.

@@ -1,16 +1,16 @@
 #include "models/model_paths.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/native_path.h"
+#include "platform/process.h"
 
 namespace talvorine {
 
 std::string model_root() {
-  const char* v = std::getenv(kModelRootVar);
-  return v != nullptr && *v != '\0' ? std::string(v) : std::string(kModelRoot);
+  std::string v = environment_value(kModelRootVar).value_or(std::string());
+  return v.empty() ? std::string(kModelRoot) : v;
 }
 
 std::string join_path(std::string_view base, std::string_view name) {

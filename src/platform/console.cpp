@@ -1,11 +1,12 @@
 #include "platform/console.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/error.h"
+#include "platform/process.h"
 #include "platform/std_streams.h"
 #include "platform/text.h"
 
@@ -36,10 +37,14 @@ void write_line(StdStream stream, const char* name, std::mutex& lock, std::strin
   write_all(stream, name, buf);
 }
 
-const char* env_text(const char* name) {
-  const char* v = std::getenv(name);
-  return (v && is_valid_utf8(v)) ? v : nullptr;
+// A variable whose value is not valid UTF-8 counts as unset.
+std::optional<std::string> env_text(const char* name) {
+  std::optional<std::string> v = environment_value(name);
+  if (v && !is_valid_utf8(*v)) v.reset();
+  return v;
 }
+
+const char* or_null(const std::optional<std::string>& v) { return v ? v->c_str() : nullptr; }
 
 }  // namespace
 
@@ -67,8 +72,12 @@ bool decide_colour(const char* clicolor_force, const char* no_color, const char*
 }
 
 bool colour_enabled() {
-  static const bool on = decide_colour(env_text("CLICOLOR_FORCE"), env_text("NO_COLOR"), env_text("CLICOLOR"),
-                                       stdout_is_terminal());
+  static const bool on = [] {
+    const auto force = env_text("CLICOLOR_FORCE");
+    const auto no_color = env_text("NO_COLOR");
+    const auto clicolor = env_text("CLICOLOR");
+    return decide_colour(or_null(force), or_null(no_color), or_null(clicolor), stdout_is_terminal());
+  }();
   return on;
 }
 

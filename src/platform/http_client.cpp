@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/load_once.h"
+#include "platform/process.h"
 #include "platform/system_libraries.h"
 
 namespace talvorine {
@@ -50,10 +51,7 @@ const Curl& curl() {
   return table.get();
 }
 
-std::string env_value(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
-}
+std::string env_value(const char* name) { return environment_value(name).value_or(std::string()); }
 
 std::string first_set(std::initializer_list<const char*> names) {
   for (const char* n : names) {
@@ -94,7 +92,7 @@ std::string proxy_for(std::string_view scheme) {
     specific = first_set({"HTTPS_PROXY", "https_proxy"});
   } else if (scheme == "http") {
     specific =
-        std::getenv("REQUEST_METHOD") != nullptr ? first_set({"http_proxy"}) : first_set({"HTTP_PROXY", "http_proxy"});
+        environment_value("REQUEST_METHOD").has_value() ? first_set({"http_proxy"}) : first_set({"HTTP_PROXY", "http_proxy"});
   }
   return specific.empty() ? first_set({"ALL_PROXY", "all_proxy"}) : specific;
 }

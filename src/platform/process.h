@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace talvorine {
 // included, whatever was typed. Text that is not valid Unicode stays invalid
 // UTF-8, for the command-line parser to refuse.
 std::vector<std::string> command_line(int argc, char** argv);
+
+// The value of environment variable `name`, or nothing when it is unset.
+// Windows keeps its environment as UTF-16 and gives it here as UTF-8, so a
+// value that is not valid Unicode stays invalid UTF-8, as on Linux.
+std::optional<std::string> environment_value(const char* name);
 
 // Sets the standard streams up before anything is written: a write to a
 // closed pipe fails with an error instead of ending the process with a

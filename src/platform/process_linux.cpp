@@ -11,6 +11,12 @@ namespace talvorine {
 
 std::vector<std::string> command_line(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
+std::optional<std::string> environment_value(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
 void prepare_standard_streams() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::size_t processors_for_process() {

@@ -36,6 +36,26 @@ std::vector<std::string> command_line(int argc, char** argv) {
   return args;
 }
 
+// Read from the process's own environment block: the C runtime's narrow copy
+// converts through the ANSI code page and loses what it cannot hold.
+std::optional<std::string> environment_value(const char* name) {
+  const std::wstring wide_name = wide_from_utf8(name);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD n = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (n < value.size()) {
+      value.resize(n);
+      return utf8_from_wide(value);
+    }
+    value.resize(n);  // n counts the terminating null when the buffer was short
+  }
+}
+
 void prepare_standard_streams() {
   // A missing library is reported to the program, not in a dialog box.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

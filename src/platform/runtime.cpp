@@ -54,7 +54,8 @@ std::variant<std::size_t, std::string> parse_worker_count(const char* value_or_n
 }
 
 std::size_t worker_count_from_env() {
-  auto parsed = parse_worker_count(std::getenv(kWorkerThreadsVar));
+  const std::optional<std::string> value = environment_value(kWorkerThreadsVar);
+  auto parsed = parse_worker_count(value ? value->c_str() : nullptr);
   if (auto* diagnostic = std::get_if<std::string>(&parsed)) panic(*diagnostic);
   return std::get<std::size_t>(parsed);
 }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/shared_mutex.h"
+
 namespace talvorine {
 
 template <class K, class V, class Hash = std::hash<K>>
@@ -92,7 +94,7 @@ class ShardedMap {
   // Cache-line aligned so that threads working on neighbouring shards do not
   // contend for one line.
   struct alignas(64) Shard {
-    mutable std::shared_mutex mutex;
+    mutable SharedMutex mutex;
     std::unordered_map<K, V, Hash> map;
   };
 

@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
+#include "platform/shared_mutex.h"
 #include "tokenizer/unicode.h"
 
 namespace talvorine::tok {
@@ -185,7 +186,7 @@ class Bpe final : public Model {
   PairMap merges_;
   BpeOptions options_;
   std::optional<std::uint32_t> unk_id_;
-  mutable std::shared_mutex cache_mutex_;
+  mutable SharedMutex cache_mutex_;
   mutable std::unordered_map<std::string, std::vector<std::uint32_t>, KeyedHash, std::equal_to<>> cache_;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "models/model_paths.h"
+#include "platform/native_path.h"
 #include "support/golden.h"
 #include "support/model_fixtures.h"
 #include "support/process.h"
@@ -152,41 +153,46 @@ TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
 }
 
 // TALVORINE_MODEL_ROOT names the model folder in place of "C:/AI_Models"
-// under the working directory; set but empty, it counts as unset.
-TEST(ModelAttach, TheModelRootVariableReplacesTheFolderUnderTheWorkingDirectory) {
-  TALVORINE_SKIP_ON_WINDOWS("the model folder is laid out as C:/AI_Models under the working directory, an absolute path on Windows");
+// (on Linux a folder of that name under the working directory); set but
+// empty, it counts as unset.
+TEST(ModelAttach, TheModelRootVariableReplacesTheDefaultFolder) {
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
 
-  ScratchDir elsewhere;  // holds "C:/AI_Models", reached through the variable
+  ScratchDir elsewhere;  // holds the model folder, reached through the variable
   add_reranker(elsewhere);
   add_qwen(elsewhere);
-  const std::string root = elsewhere.file("C:/AI_Models");
+  const std::string root = model_root(elsewhere);
+  // The same models in a folder whose name is not ASCII.
+  const std::string beyond_ascii = utf8_of(elsewhere.path() / path_from_utf8("मॉडल फ़ोल्डर"));
+  std::filesystem::copy(path_from_utf8(root), path_from_utf8(beyond_ascii), std::filesystem::copy_options::recursive);
+  const std::string relative = testing::kOnWindows ? "./AI_Models" : "./C:/AI_Models";
   const auto lines_under = [](const std::string& r) {
-    std::string qwen = kQwenLines, reranker = kRerankerLines;
-    for (std::string* s : {&qwen, &reranker}) {
-      for (std::size_t at = 0; (at = s->find("C:/AI_Models", at)) != std::string::npos; at += r.size()) {
-        s->replace(at, 12, r);
-      }
+    std::string lines = kQwenLines + kRerankerLines;
+    for (std::size_t at = 0; (at = lines.find("C:/AI_Models", at)) != std::string::npos; at += r.size()) {
+      lines.replace(at, 12, r);
     }
-    return qwen + reranker;
+    return testing::as_printed_here(lines, r);
   };
   struct Case {
     const char* name;
     const ScratchDir& cwd;
     std::optional<std::string> value;
     std::string attach_lines;  // empty: no model attaches
+    bool default_folder_in_cwd;  // relies on "C:/AI_Models" being a folder under the working directory
   };
   const Case cases[] = {
-      {"set: the models of the named folder", bare, root, lines_under(root)},
-      {"set: the working directory's folder is not looked at", elsewhere, bare.path().string(), ""},
-      {"a relative value is taken from the working directory", elsewhere, "./C:/AI_Models", lines_under("./C:/AI_Models")},
-      {"empty: as unset", elsewhere, "", kQwenLines + kRerankerLines},
-      {"unset", elsewhere, std::nullopt, kQwenLines + kRerankerLines},
+      {"set: the models of the named folder", bare, root, lines_under(root), false},
+      {"set: a folder named beyond ASCII", bare, beyond_ascii, lines_under(beyond_ascii), false},
+      {"set: the working directory's folder is not looked at", elsewhere, bare.path().string(), "", false},
+      {"a relative value is taken from the working directory", elsewhere, relative, lines_under(relative), false},
+      {"empty: as unset", elsewhere, "", kQwenLines + kRerankerLines, true},
+      {"unset", elsewhere, std::nullopt, kQwenLines + kRerankerLines, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (testing::kOnWindows && c.default_folder_in_cwd) continue;  // C:/AI_Models is absolute there
     const auto r = run_in(c.cwd, {"analyze", "-s", "DIXON"}, {{"TALVORINE_MODEL_ROOT", c.value}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");

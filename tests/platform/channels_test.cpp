@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <future>
-#include <latch>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,25 +235,27 @@ TEST(RuntimeWithChannels, ShutdownDoesNotWaitOnTasksBlockedInChannels) {
   std::promise<bool> send_result;
   std::promise<std::optional<int>> recv_result;
   std::promise<RecvStatus> broadcast_result;
-  std::latch started(3);
+  // One promise a task rather than a std::latch: where the C++ library has no
+  // futex to wait on, a latch's wait can miss its count reaching zero.
+  std::promise<void> started[3];
   // Tasks are std::function, which must be copyable: move-only receivers go in
   // through a shared pointer.
   auto empty = std::make_shared<Receiver<int>>(std::move(empty_rx));
   auto alerts = std::make_shared<BroadcastReceiver<int>>(std::move(alerts_rx));
   Runtime rt(3);
   rt.spawn([&, tx = full_tx](std::stop_token st) {
-    started.count_down();
+    started[0].set_value();
     send_result.set_value(tx.send(1, st));
   });
   rt.spawn([&, empty](std::stop_token st) {
-    started.count_down();
+    started[1].set_value();
     recv_result.set_value(empty->recv(st));
   });
   rt.spawn([&, alerts](std::stop_token st) {
-    started.count_down();
+    started[2].set_value();
     broadcast_result.set_value(alerts->recv(st).status);
   });
-  started.wait();
+  for (auto& s : started) s.get_future().wait();
 
   const auto t0 = Clock::now();
   rt.shutdown();

@@ -8,10 +8,21 @@
 namespace talvorine::testing {
 namespace {
 
+// The processor time of one run of `work`, or less when that is shorter
+// than `best`. Where the clock is coarse, `work` runs again and again until
+// the stretch lasts 10 of its ticks, and the time is the stretch's share
+// per run; where it is fine, a run is timed on its own.
 double shortest_run(const std::function<void()>& work, double best) {
+  const double least = 10 * thread_cpu_tick_seconds();
   const double start = thread_cpu_seconds();
-  work();
-  return std::min(best, thread_cpu_seconds() - start);
+  double elapsed = 0;
+  int runs = 0;
+  do {
+    work();
+    ++runs;
+    elapsed = thread_cpu_seconds() - start;
+  } while (elapsed < least);
+  return std::min(best, elapsed / runs);
 }
 
 }  // namespace

@@ -39,9 +39,12 @@ bool is_closed_pipe_write_error(const std::string& message);
 // run() passes on as U+D800.
 std::string not_unicode(const std::string& linux_bytes);
 
-// The processor time this thread has used, in seconds, from a clock fine
-// enough to time a few milliseconds of work.
+// The processor time this thread has used, in seconds.
 double thread_cpu_seconds();
+
+// How far apart the readings of thread_cpu_seconds() may lie: a timed
+// stretch of work should last many times this.
+double thread_cpu_tick_seconds();
 
 // Lets the allocator keep freed blocks up to 32 MiB, so that repeated runs reuse warm pages.
 void keep_freed_memory();

@@ -26,6 +26,8 @@ double thread_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double thread_cpu_tick_seconds() { return 1e-6; }
+
 std::size_t processors_of_process() {
   cpu_set_t set;
   CPU_ZERO(&set);

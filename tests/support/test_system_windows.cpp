@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <bit>
-#include <chrono>
 #include <cstdlib>
 
 #include "support/test_system.h"
@@ -23,11 +22,16 @@ bool is_closed_pipe_write_error(const std::string& message) { return message.end
 
 std::string not_unicode(const std::string&) { return "\xED\xA0\x80"; }
 
-// A thread's processor time on Windows advances in clock ticks of about
-// 16 ms, too coarse for the work being timed: the elapsed time stands in for it.
 double thread_cpu_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  const auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns units
 }
+
+// A thread's processor time advances with the clock interrupt: every 15.6 ms
+// on Windows, every 10 ms under Wine.
+double thread_cpu_tick_seconds() { return 0.0156; }
 
 std::size_t processors_of_process() {
   DWORD_PTR process_mask = 0;

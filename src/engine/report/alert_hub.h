@@ -9,6 +9,7 @@
 
 #include "engine/report/flash_alpha_card.h"
 #include "platform/broadcast.h"
+#include "platform/shared_mutex.h"
 
 namespace talvorine {
 
@@ -32,7 +33,7 @@ class AlertHub {
 
  private:
   struct History {
-    mutable std::shared_mutex lock;
+    mutable SharedMutex lock;
     std::vector<FlashAlphaCard> cards;
   };
 
