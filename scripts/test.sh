@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. the Release build and its tests, then the Debian package made from it,
-#      and the Windows program (cross-built, run under Wine) compared with it,
+#      and the Windows program (cross-built, run under Wine): its outputs
+#      compared with the Linux program's, then its tests,
 #   2. the Sanitize build (AddressSanitizer + UndefinedBehaviorSanitizer) and its tests,
 #   3. the ThreadSanitizer build and every test,
 #   4. a short run of every fuzz target.
@@ -25,8 +26,11 @@ apt_flag=()
 bash scripts/package-test.sh build "${apt_flag[@]}"
 
 echo "== Windows program: cross-built, its outputs under Wine against the Linux program's"
-bash scripts/build-windows.sh
+bash scripts/build-windows.sh -DTALVORINE_TESTS=ON
 bash scripts/windows/check.sh build-windows build
+
+echo "== Windows tests under Wine"
+ctest --test-dir build-windows --no-tests=error --output-on-failure -j "$jobs"
 
 echo "== Sanitize build (ASan + UBSan) and tests"
 bash scripts/build.sh build-san Sanitize -DTALVORINE_BENCH=OFF
