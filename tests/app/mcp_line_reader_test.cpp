@@ -1,33 +1,17 @@
 #include "app/mcp_line_reader.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "support/test_input.h"
 
 namespace talvorine {
 namespace {
 
-// An in-memory file holding `data`, positioned at its start.
-class MemFile {
- public:
-  explicit MemFile(const std::string& data) : fd_(memfd_create("input", MFD_CLOEXEC)) {
-    EXPECT_EQ(::write(fd_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-    lseek(fd_, 0, SEEK_SET);
-  }
-  ~MemFile() { close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+using testing::TestInput;
 
 // Every line the reader returns until the end, then whether it ended with an
 // error and that error's message.
@@ -38,7 +22,7 @@ struct Outcome {
 };
 void PrintTo(const Outcome& o, std::ostream* os) { *os << o.lines.size() << " lines, error \"" << o.error << "\""; }
 Outcome read_all(const std::string& data, std::size_t max_line = kMaxLineBytes) {
-  MemFile file(data);
+  TestInput file = TestInput::file(data);
   LineReader reader(file.fd(), max_line);
   Outcome out;
   try {
@@ -85,14 +69,10 @@ TEST(McpLineReader, OverlongLinesAreSkippedWholly) {
 
 // Every line read from `chunks`, each arriving in a read of its own.
 Lines read_chunks(const std::vector<std::string>& chunks, std::size_t max_line) {
-  int fds[2];
-  EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
-  for (const auto& c : chunks) EXPECT_EQ(::write(fds[1], c.data(), c.size()), static_cast<ssize_t>(c.size()));
-  close(fds[1]);
-  LineReader reader(fds[0], max_line);
+  TestInput input = TestInput::chunks(chunks);
+  LineReader reader(input.fd(), max_line);
   Lines out;
   while (auto line = reader.next()) out.emplace_back(*line);
-  close(fds[0]);
   return out;
 }
 
@@ -130,16 +110,14 @@ TEST(McpLineReader, InvalidUtf8EndsReading) {
 }
 
 TEST(McpLineReader, ReadErrorIsTheSystemError) {
-  int dir = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(dir, 0);
-  LineReader reader(dir);
+  TestInput dir = TestInput::directory();
+  LineReader reader(dir.fd());
   try {
     reader.next();
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "Is a directory (os error 21)");
+    EXPECT_EQ(e.message(), testing::open_directory_read_error());
   }
-  close(dir);
 }
 
 }  // namespace
