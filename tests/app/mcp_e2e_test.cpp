@@ -6,6 +6,7 @@
 
 #include "support/golden.h"
 #include "support/process.h"
+#include "support/test_input.h"
 #include "support/test_system.h"
 
 namespace talvorine {
@@ -76,13 +77,12 @@ TEST(McpServerBinary, ClosedOutputEndsWithTheWriteError) {
 }
 
 TEST(McpServerBinary, ReadErrorEndsWithTheSystemError) {
-  TALVORINE_SKIP_ON_WINDOWS("the shell opens a directory as the program's standard input; Windows has no such shell");
   RunOptions o;
-  o.program = "/bin/sh";
-  o.args = {"-c", "exec \"$0\" mcp < /", TALVORINE_BIN};
+  o.args = {"mcp"};
+  o.stdin_path = TALVORINE_FIXTURE_DIR;  // a directory: reading it fails
   RunResult r = testing::run(o);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, kStartLine + "Error: Is a directory (os error 21)\n");
+  EXPECT_EQ(r.err, kStartLine + "Error: " + testing::open_directory_read_error() + "\n");
   EXPECT_EQ(r.exit_code, 1);
 }
 

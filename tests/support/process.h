@@ -14,6 +14,7 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt removes a variable
   bool clear_colour_env = true;                           // drop CLICOLOR, CLICOLOR_FORCE, NO_COLOR unless set in env
   std::string stdin_data;
+  std::string stdin_path;  // when set, standard input is this file or directory instead of stdin_data
   bool close_stdout_early = false;  // stdout has no reader from the start
   bool stdout_is_terminal = false;  // stdout is a terminal (see harness_supports_terminal)
   std::string program = TALVORINE_BIN;

@@ -68,6 +68,10 @@ RunResult run(const RunOptions& o) {
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     dup2(in_pipe[0], 0);
+    if (!o.stdin_path.empty()) {
+      const int in = open(o.stdin_path.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0) _exit(126);
+    }
     dup2(o.stdout_is_terminal ? pty_slave : out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);

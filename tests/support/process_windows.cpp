@@ -142,7 +142,16 @@ std::string memory_limit_unsupported_reason() {
 RunResult run(const RunOptions& o) {
   if (o.stdout_is_terminal) throw std::runtime_error(terminal_unsupported_reason());
   Handle in_read, in_write, out_read, out_write, err_read, err_write;
-  make_pipe(in_read, in_write, true);
+  if (o.stdin_path.empty()) {
+    make_pipe(in_read, in_write, true);
+  } else {
+    // Backup semantics open a directory too.
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    in_read.h = CreateFileW(wide_from_utf8(o.stdin_path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (in_read.h == INVALID_HANDLE_VALUE) fail("opening " + o.stdin_path);
+  }
   make_pipe(out_read, out_write, false);
   make_pipe(err_read, err_write, false);
   // The reader goes away before the child exists, so its very first write
