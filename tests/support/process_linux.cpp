@@ -69,7 +69,7 @@ RunResult run(const RunOptions& o) {
     signal(SIGPIPE, SIG_DFL);
     dup2(in_pipe[0], 0);
     if (!o.stdin_path.empty()) {
-      const int in = open(o.stdin_path.c_str(), O_RDONLY);
+      const int in = open(o.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
       if (in < 0 || dup2(in, 0) < 0) _exit(126);
     }
     dup2(o.stdout_is_terminal ? pty_slave : out_pipe[1], 1);
