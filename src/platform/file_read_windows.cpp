@@ -24,11 +24,14 @@ HANDLE open_for_reading(const std::string& path) {
 }
 
 // ReadFile: the count read, 0 at the end (a pipe whose writer has gone ends
-// the input too), or -1 with the error in `err`.
+// the input too), or -1 with the error in `err`. A message pipe's message
+// larger than `size` fills the buffer and reports ERROR_MORE_DATA: a read like
+// any other, the rest of the message coming with the next.
 long long read_handle(HANDLE h, void* buf, std::size_t size, int& err) {
   DWORD n = 0;
   if (::ReadFile(h, buf, static_cast<DWORD>(std::min(size, kMaxRead)), &n, nullptr)) return n;
   const int e = last_error();
+  if (e == ERROR_MORE_DATA) return n;
   if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
   err = e;
   return -1;

@@ -1,0 +1,36 @@
+#include "platform/file_read.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_input.h"
+#include "support/test_system.h"
+
+namespace talvorine {
+namespace {
+
+// Standard input on Windows may be a pipe of messages. One longer than the
+// read fills it, and the rest comes with the following reads: no byte is
+// lost and no error is reported.
+TEST(FileRead, AMessageLongerThanTheReadComesInPieces) {
+  if (!testing::kOnWindows) {
+    GTEST_SKIP() << "Linux's pipes carry no messages (its packet sockets drop what does not fit the read)";
+  }
+  const auto input = testing::TestInput::chunks({"0123456789", "ab", std::string(5000, 'z')});
+  std::vector<std::string> reads;
+  char buf[4];
+  while (const std::size_t n = read_descriptor(input.fd(), buf, sizeof buf)) reads.emplace_back(buf, n);
+  ASSERT_GE(reads.size(), 4u);
+  EXPECT_EQ(reads[0], "0123");
+  EXPECT_EQ(reads[1], "4567");
+  EXPECT_EQ(reads[2], "89");
+  EXPECT_EQ(reads[3], "ab");
+  std::string all;
+  for (const auto& r : reads) all += r;
+  EXPECT_EQ(all, "0123456789ab" + std::string(5000, 'z'));
+}
+
+}  // namespace
+}  // namespace talvorine
