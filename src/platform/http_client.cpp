@@ -91,8 +91,8 @@ std::string proxy_for(std::string_view scheme) {
   if (scheme == "https") {
     specific = first_set({"HTTPS_PROXY", "https_proxy"});
   } else if (scheme == "http") {
-    specific =
-        environment_value("REQUEST_METHOD").has_value() ? first_set({"http_proxy"}) : first_set({"HTTP_PROXY", "http_proxy"});
+    specific = environment_value("REQUEST_METHOD").has_value() ? first_set({"http_proxy"})
+                                                               : first_set({"HTTP_PROXY", "http_proxy"});
   }
   return specific.empty() ? first_set({"ALL_PROXY", "all_proxy"}) : specific;
 }

@@ -9,7 +9,9 @@ namespace {
 static_assert(sizeof(std::shared_mutex) <= SharedMutex::kStorage);
 static_assert(alignof(std::shared_mutex) <= alignof(std::max_align_t));
 
-std::shared_mutex& native(unsigned char* storage) { return *std::launder(reinterpret_cast<std::shared_mutex*>(storage)); }
+std::shared_mutex& native(unsigned char* storage) {
+  return *std::launder(reinterpret_cast<std::shared_mutex*>(storage));
+}
 
 }  // namespace
 
