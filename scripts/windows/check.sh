@@ -44,9 +44,11 @@ cwd="$work/cwd"
 
 passed=0
 failed=0
-# Per check, reset by each call: standard input, how the Windows output is normalised
-# (a list of: usage, paths, dxgi, pipe), masking of the demo, and the statuses expected to differ.
-input=/dev/null; allow="usage"; mask=""; closed=""; linux_status=""; win_status=""
+# Per check, set before the call and reset by it: standard input, how the Windows output is
+# normalised (a list of: usage, paths, dxgi, pipe), masking of the demo, standard output closed,
+# and the statuses expected to differ.
+reset_options() { input=/dev/null; allow="usage"; mask=""; closed=""; linux_status=""; win_status=""; }
+reset_options
 
 # Replaces, after every marker, the text up to the next blank (or line end) by a mask.
 mask_demo() {
@@ -120,7 +122,7 @@ check() {
         head -n 12 | sed 's/^/        /' || true
     done
   fi
-  input=/dev/null; allow="usage"; mask=""; closed=""; linux_status=""; win_status=""
+  reset_options
 }
 
 # The 20 seeded symbols.

@@ -35,21 +35,28 @@ const std::string kRerankerLines =
     "Successfully attached Local BGE Reranker: \"C:/AI_Models/bge_reranker/model.onnx\"\n";
 
 // The model folder that runs in `dir` attach from.
-std::string model_root(const ScratchDir& dir) { return dir.file(testing::kOnWindows ? "AI_Models" : "C:/AI_Models"); }
-
-// `path` under "C:/AI_Models" as a file of the model folder in `dir`.
-std::string model_file(const ScratchDir& dir, const std::string& path) {
-  return model_root(dir) + path.substr(std::string_view("C:/AI_Models").size());
+std::string model_root(const ScratchDir& dir) {
+  return dir.file(testing::kOnWindows ? "AI_Models" : std::string(kModelRoot));
 }
 
-// `lines` that name paths under "C:/AI_Models" as a run in `dir` prints them.
-std::string printed_in(const ScratchDir& dir, std::string lines) {
-  if (!testing::kOnWindows) return lines;
-  const std::string root = model_root(dir);
-  for (std::size_t at = 0; (at = lines.find("C:/AI_Models", at)) != std::string::npos; at += root.size()) {
-    lines.replace(at, 12, root);
+// `path` under kModelRoot as a file of the model folder in `dir`.
+std::string model_file(const ScratchDir& dir, const std::string& path) {
+  return model_root(dir) + path.substr(kModelRoot.size());
+}
+
+// `lines` that name paths under kModelRoot as a run whose model root is
+// `root` prints them.
+std::string lines_under(std::string lines, const std::string& root) {
+  for (std::size_t at = 0; (at = lines.find(kModelRoot, at)) != std::string::npos; at += root.size()) {
+    lines.replace(at, kModelRoot.size(), root);
   }
   return testing::as_printed_here(lines, root);
+}
+
+// `lines` as a run in `dir` prints them (on Linux the root stays the
+// relative kModelRoot).
+std::string printed_in(const ScratchDir& dir, std::string lines) {
+  return testing::kOnWindows ? lines_under(std::move(lines), model_root(dir)) : lines;
 }
 
 void add_reranker(const ScratchDir& dir) {
@@ -60,17 +67,21 @@ void add_reranker(const ScratchDir& dir) {
 
 void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(model_file(dir, "C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
 
-// Standard output and error are compared without ONNX Runtime's own lines.
+// Runs `o` in `dir`; standard error comes without ONNX Runtime's own lines.
+testing::RunResult run_in(const ScratchDir& dir, testing::RunOptions o) {
+  o.cwd = dir.path().string();
+  if (testing::kOnWindows) o.env.try_emplace(kModelRootVar, model_root(dir));
+  testing::RunResult r = testing::run(o);
+  r.err = testing::without_library_noise(std::move(r.err));
+  return r;
+}
+
 testing::RunResult run_in(const ScratchDir& dir, std::vector<std::string> args,
                           std::map<std::string, std::optional<std::string>> env = {}) {
   testing::RunOptions o;
   o.args = std::move(args);
-  o.cwd = dir.path().string();
-  if (testing::kOnWindows) o.env[kModelRootVar] = model_root(dir);
-  for (auto& [name, value] : env) o.env[name] = std::move(value);
-  testing::RunResult r = testing::run(o);
-  r.err = testing::without_library_noise(std::move(r.err));
-  return r;
+  o.env = std::move(env);
+  return run_in(dir, std::move(o));
 }
 
 // stdout with the first occurrence of `block` removed.
@@ -168,13 +179,7 @@ TEST(ModelAttach, TheModelRootVariableReplacesTheDefaultFolder) {
   const std::string beyond_ascii = utf8_of(elsewhere.path() / path_from_utf8("मॉडल फ़ोल्डर"));
   std::filesystem::copy(path_from_utf8(root), path_from_utf8(beyond_ascii), std::filesystem::copy_options::recursive);
   const std::string relative = testing::kOnWindows ? "./AI_Models" : "./C:/AI_Models";
-  const auto lines_under = [](const std::string& r) {
-    std::string lines = kQwenLines + kRerankerLines;
-    for (std::size_t at = 0; (at = lines.find("C:/AI_Models", at)) != std::string::npos; at += r.size()) {
-      lines.replace(at, 12, r);
-    }
-    return testing::as_printed_here(lines, r);
-  };
+  const std::string all_lines = kQwenLines + kRerankerLines;
   struct Case {
     const char* name;
     const ScratchDir& cwd;
@@ -183,12 +188,13 @@ TEST(ModelAttach, TheModelRootVariableReplacesTheDefaultFolder) {
     bool default_folder_in_cwd;  // relies on "C:/AI_Models" being a folder under the working directory
   };
   const Case cases[] = {
-      {"set: the models of the named folder", bare, root, lines_under(root), false},
-      {"set: a folder named beyond ASCII", bare, beyond_ascii, lines_under(beyond_ascii), false},
+      {"set: the models of the named folder", bare, root, lines_under(all_lines, root), false},
+      {"set: a folder named beyond ASCII", bare, beyond_ascii, lines_under(all_lines, beyond_ascii), false},
       {"set: the working directory's folder is not looked at", elsewhere, bare.path().string(), "", false},
-      {"a relative value is taken from the working directory", elsewhere, relative, lines_under(relative), false},
-      {"empty: as unset", elsewhere, "", kQwenLines + kRerankerLines, true},
-      {"unset", elsewhere, std::nullopt, kQwenLines + kRerankerLines, true},
+      {"a relative value is taken from the working directory", elsewhere, relative, lines_under(all_lines, relative),
+       false},
+      {"empty: as unset", elsewhere, "", all_lines, true},
+      {"unset", elsewhere, std::nullopt, all_lines, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,12 +286,8 @@ TEST(ModelAttach, RunningOutOfMemoryWhileAttachingCostsOneLine) {
   const auto run_limited = [](const ScratchDir& dir) {
     testing::RunOptions o;
     o.args = {"analyze", "-s", "DIXON"};
-    o.cwd = dir.path().string();
-    if (testing::kOnWindows) o.env[kModelRootVar] = model_root(dir);
     o.memory_limit_bytes = std::size_t{600000} * 1024;
-    testing::RunResult r = testing::run(o);
-    r.err = testing::without_library_noise(std::move(r.err));
-    return r;
+    return run_in(dir, std::move(o));
   };
   ScratchDir bare;
   const auto plain = run_in(bare, {"analyze", "-s", "DIXON"});
