@@ -173,6 +173,12 @@ ONNX Runtime $ort_version: onnxruntime.dll (folder onnxruntime)
   (bin/napi-v6/win32/x64/onnxruntime.dll)
 TXT
 }
-recipe_inputs=("$repo_root/packaging/copyright" "$windows_scripts/libiconv.sh" "$windows_scripts/onnxruntime.sh")
+# Built again when a package of this machine that the texts come from changes version.
+system_packages="$(mktemp)"
+trap 'rm -f "$system_packages"' EXIT
+dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
+  libz-mingw-w64-dev nlohmann-json3-dev > "$system_packages" 2>/dev/null || true
+recipe_inputs=("$repo_root/packaging/copyright" "$windows_scripts/libiconv.sh" "$windows_scripts/onnxruntime.sh"
+               "$system_packages")
 for lib in "${libraries[@]}"; do recipe_inputs+=("$windows_scripts/$lib.sh"); done
 cached_build licenses 1 build_licenses "${recipe_inputs[@]}"
