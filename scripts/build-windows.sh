@@ -30,6 +30,13 @@ rm -rf "$stage"
 mkdir -p "$dir/licenses" "$here/dist"
 cp "$build/src/talvorine-terminal.exe" "$build"/src/{talvorine_pdf_reader,libonig,libcurl,onnxruntime}.dll "$dir/"
 cp -r "$build/deps/share/licenses/." "$dir/licenses/"
+# The licence texts of every component, and what each is under and built from (README.txt).
+for f in README.txt poppler/COPYING freetype/FTL.TXT libiconv/COPYING.LIB gcc-runtime/COPYING3 \
+  gcc-runtime/COPYING.RUNTIME gcc-runtime/fast_float-LICENSE mingw-w64/debian-copyright \
+  zlib/debian-copyright icu/LICENSE nlohmann-json/debian-copyright oniguruma/COPYING curl/COPYING \
+  onnxruntime/LICENSE; do
+  [ -s "$dir/licenses/$f" ] || { echo "error: licenses/$f is missing or empty" >&2; exit 1; }
+done
 # Windows line ends, for Notepad.
 sed 's/$/\r/' > "$dir/README.txt" <<TXT
 talvorine-terminal $version for 64-bit Windows

@@ -4,8 +4,8 @@
 # DESTDIR, `cmake --install` into another prefix that is then moved; runs both
 # installed copies from an unrelated folder and compares what they print with
 # the build tree's; checks the completions, the manual page, the package's
-# Depends and lintian. With --apt it also installs the package with apt-get,
-# runs it from the system path and removes it again.
+# Depends, its licence files and lintian. With --apt it also installs the
+# package with apt-get, runs it from the system path and removes it again.
 # Needs dpkg-dev, lintian and man-db (installed here when missing, as root);
 # zsh and fish are checked when they can be installed, else skipped.
 set -uo pipefail
@@ -80,9 +80,39 @@ for f in bin/talvorine-terminal lib/talvorine-terminal/libtalvorine_pdf_reader.s
   lib/talvorine-terminal/libonnxruntime.so.1 share/bash-completion/completions/talvorine-terminal \
   share/zsh/vendor-completions/_talvorine-terminal share/fish/vendor_completions.d/talvorine-terminal.fish \
   share/man/man1/talvorine-terminal.1.gz share/doc/talvorine-terminal/copyright \
-  share/doc/talvorine-terminal/changelog.gz; do
-  check "the package and the prefix hold $f" test -f "$tmp/deb/usr/$f" -a -f "$tmp/moved/$f"
+  share/doc/talvorine-terminal/SOURCES share/doc/talvorine-terminal/changelog.gz; do
+  check "the package and the prefix hold $f" test -s "$tmp/deb/usr/$f" -a -s "$tmp/moved/$f"
 done
+
+# ---- licences: the text of every licence that the copyright file names, and the exact
+# Debian source of the components taken from Debian
+# dep5_unknown_licences FILE: each licence that a Files paragraph names and no paragraph gives.
+dep5_unknown_licences() {
+  awk 'BEGIN { RS = ""; FS = "\n" }
+    {
+      files = 0; name = ""; text = 0
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^Files:/) files = 1
+        if ($i ~ /^License:/) { name = substr($i, 10); text = ($(i + 1) ~ /^ /) }
+      }
+      if (name == "") next
+      if (!files || text) given[name] = 1
+      if (files) {
+        gsub(/[()]/, "", name)
+        n = split(name, parts, / (and|or) /)
+        for (j = 1; j <= n; j++) used[parts[j]] = 1
+      }
+    }
+    END { for (l in used) if (!(l in given)) print l }' "$1"
+}
+doc="$tmp/deb/usr/share/doc/talvorine-terminal"
+unknown="$(dep5_unknown_licences "$doc/copyright")"
+check "copyright gives the text of every licence it names${unknown:+ (not: $unknown)}" test -z "$unknown"
+check "SOURCES names a Debian source package for every component from Debian" \
+  bash -c '! grep -q "no Debian package" "$1"' _ "$doc/SOURCES"
+poppler_version="$(dpkg-query -W -f='${source:Version}' libpoppler-cpp-dev)"
+check "SOURCES names poppler's source as built ($poppler_version)" \
+  grep -qx "  Source: Debian source package poppler $poppler_version" "$doc/SOURCES"
 
 # ---- what the installed programs print, against the build tree's
 fixtures="$tmp/fixtures"

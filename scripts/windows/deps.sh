@@ -28,11 +28,13 @@ done
 rm -rf "${prefix:?}"/{include,lib,bin,share}
 mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin" "$prefix/share/licenses"
 while read -r lib; do
-  for dir in include lib bin share/licenses; do
+  for dir in include lib bin; do
     [ -d "$lib/$dir" ] && cp -a "$lib/$dir/." "$prefix/$dir/"
   done
   # The .pc files name the cached prefix; point them at this one.
   sed -i "s|$lib|$prefix|g" "$prefix"/lib/pkgconfig/*.pc
 done < "$TALVORINE_WINDOWS_BUILT"
 rm -f "$prefix"/bin/*-config
+# The licence texts are the licences step's alone: it gathers every component's.
+cp -a "$(windows_prefix licenses 1)/share/licenses/." "$prefix/share/licenses/"
 echo "Windows dependencies ready in $prefix"
