@@ -32,7 +32,7 @@ if [ "$purpose" = test ]; then
     clang libclang-rt-14-dev
     python3 python3-onnx python3-numpy
     poppler-utils hyperfine
-    dpkg-dev lintian man-db zsh fish
+    dpkg-dev lintian man-db zsh fish bash-completion strace
   )
 fi
 # Node.js and npm come with the machine; install Debian's only where they are missing.

@@ -3,11 +3,14 @@
 # Release tree, installs it into a temporary root (dpkg-deb -x) and, with
 # DESTDIR, `cmake --install` into another prefix that is then moved; runs both
 # installed copies from an unrelated folder and compares what they print with
-# the build tree's; checks the completions, the manual page, the package's
-# Depends, its licence files and lintian. With --apt it also installs the
+# the build tree's; checks the package's Depends and Recommends, its licence
+# files, that it has no maintainer scripts and is made byte-identical twice,
+# lintian, the completions
+# in bash, zsh and fish (and where each shell finds them for a prefix other than
+# /usr) and the manual page at several widths. With --apt it also installs the
 # package with apt-get, runs it from the system path and removes it again.
 # Needs dpkg-dev, lintian and man-db (installed here when missing, as root);
-# zsh and fish are checked when they can be installed, else skipped.
+# zsh, fish and bash-completion are checked when they can be installed, else skipped.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 [ $# -ge 1 ] || { echo "usage: package-test.sh BUILD_DIR [--apt]" >&2; exit 2; }
@@ -43,8 +46,8 @@ if [ ${#need[@]} -gt 0 ]; then
     { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null; } ||
     { echo "cannot install ${need[*]}" >&2; exit 2; }
 fi
-for shell in zsh fish; do
-  command -v "$shell" >/dev/null ||
+for shell in zsh fish bash-completion; do
+  dpkg-query -W -f='${Status}' "$shell" 2>/dev/null | grep -q 'install ok installed' ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$shell" >/dev/null 2>&1 || true
 done
 
@@ -60,11 +63,33 @@ else
   fail "cpack -G DEB"; cat "$tmp/cpack.log"; finish
 fi
 
-depends="$(dpkg-deb -f "$deb" Depends)"
+# What every run may load is a dependency; libcurl (fetching a page) and poppler
+# (reading a PDF attachment) are loaded only by calls that no subcommand makes.
+depends="$(dpkg-deb -f "$deb" Depends)" recommends="$(dpkg-deb -f "$deb" Recommends)"
 echo "     Depends: $depends"
-for lib in libonig5 libcurl4 libpoppler-cpp0v5 libc6; do
-  check "Depends names $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
+echo "     Recommends: $recommends"
+names() { tr ',' '\n' <<<"$1" | awk '{ print $1 }' | grep -qxF -- "$2"; }
+for c in "Depends|libc6|yes" "Depends|libonig5|yes" "Depends|libstdc++6|yes" "Depends|libcurl4|no" \
+  "Depends|libpoppler-cpp0v5|no" "Recommends|libcurl4|yes" "Recommends|libpoppler-cpp0v5|yes" \
+  "Recommends|libc6|no"; do
+  IFS='|' read -r field lib want <<<"$c"
+  value="$depends"; [ "$field" = Recommends ] && value="$recommends"
+  if [ "$want" = yes ]; then check "$field names $lib" names "$value" "$lib"
+  else check "$field does not name $lib" bash -c "$(declare -f names); ! names \"\$1\" \"\$2\"" _ "$value" "$lib"; fi
 done
+# Nothing goes on the linker's path, so no maintainer script (ldconfig) is needed.
+control_files="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | LC_ALL=C sort | xargs)"
+check "the control archive holds control and md5sums only ($control_files)" \
+  test "$control_files" = "./control ./md5sums"
+
+# Reproducible: the package made again, after the files it takes are touched, is the same bytes.
+# (One time stamp for all of them, so that the build tree does not look out of date.)
+touch -h -d "@$(date +%s)" "$build/src/talvorine-terminal" "$build"/lib/talvorine-terminal/* "$build"/packaging/docs/*
+mkdir -p "$tmp/pkg2"
+(cd "$build" && cpack -G DEB -B "$tmp/pkg2" >"$tmp/cpack2.log" 2>&1)
+sums="$(cd "$tmp" && sha256sum pkg/*.deb pkg2/*.deb)"
+sed 's/^/     /' <<<"$sums"
+check "the package made twice is byte-identical" test "$(cut -d' ' -f1 <<<"$sums" | sort -u | wc -l)" -eq 1
 
 lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1
 sed 's/^/     lintian: /' "$tmp/lintian.log"
@@ -78,11 +103,18 @@ DESTDIR="$tmp/destdir" cmake --install "$build" --prefix /opt/talvorine >"$tmp/i
 
 for f in bin/talvorine-terminal lib/talvorine-terminal/libtalvorine_pdf_reader.so \
   lib/talvorine-terminal/libonnxruntime.so.1 share/bash-completion/completions/talvorine-terminal \
-  share/zsh/vendor-completions/_talvorine-terminal share/fish/vendor_completions.d/talvorine-terminal.fish \
+  share/fish/vendor_completions.d/talvorine-terminal.fish \
   share/man/man1/talvorine-terminal.1.gz share/doc/talvorine-terminal/copyright \
   share/doc/talvorine-terminal/SOURCES share/doc/talvorine-terminal/changelog.gz; do
   check "the package and the prefix hold $f" test -s "$tmp/deb/usr/$f" -a -s "$tmp/moved/$f"
 done
+# zsh's folder for packages, and for anything installed elsewhere (Debian's $fpath has both).
+check "the package holds the zsh completion in vendor-completions" \
+  test -f "$tmp/deb/usr/share/zsh/vendor-completions/_talvorine-terminal"
+check "the prefix holds the zsh completion in site-functions" \
+  test -f "$tmp/moved/share/zsh/site-functions/_talvorine-terminal" -a ! -e "$tmp/moved/share/zsh/vendor-completions"
+check "only the package holds the lintian overrides" \
+  test -f "$tmp/deb/usr/share/lintian/overrides/talvorine-terminal" -a ! -e "$tmp/moved/share/lintian"
 
 # ---- licences: the text of every licence that the copyright file names, and the exact
 # Debian source of the components taken from Debian
@@ -171,11 +203,33 @@ for copy in deb/usr moved; do
   rm "$tmp/$copy/bin/pdf_text"
 done
 
+# ---- without the Recommends: a PDF module whose poppler cannot be found (its
+# name in the module's dependencies changed), as on a system without poppler
+mod="$tmp/moved/lib/talvorine-terminal/libtalvorine_pdf_reader.so"
+cp "$mod" "$tmp/module.so"
+/usr/bin/python3 -c 'import sys
+data = open(sys.argv[1], "rb").read()
+assert data.count(b"libpoppler-cpp.so") == 1
+open(sys.argv[1], "wb").write(data.replace(b"libpoppler-cpp.so", b"libpoppler-cpx.so"))' "$mod"
+cp "$build/tests/pdf_text" "$tmp/moved/bin/pdf_text"
+out="$(cd "$tmp/cwd" && "$tmp/moved/bin/pdf_text" "$fixtures/multipage.pdf" 2>&1; echo "status $?")"
+check "without poppler a PDF read fails with an error that names it" test "$(tail -1 <<<"$out")" = "status 1" -a \
+  -n "$(grep -E 'the PDF reader is not available: .*libpoppler-cpx.so.0: cannot open shared object file' <<<"$out")"
+for c in demo "analyze -s DIXON" mcp; do
+  read -ra args <<<"$c"
+  expected="$(run "$build/src/talvorine-terminal" "${args[@]}" </dev/null | mask)"
+  actual="$(run "$tmp/moved/bin/talvorine-terminal" "${args[@]}" </dev/null | mask)"
+  check "without poppler $c prints what the build tree prints" test "$expected" = "$actual"
+done
+rm "$tmp/moved/bin/pdf_text"
+mv "$tmp/module.so" "$mod"
+
 # ---- completions and the manual page (those of the package)
 share="$tmp/deb/usr/share"
 check "bash completion parses (bash -n)" bash -n "$share/bash-completion/completions/talvorine-terminal"
-check "bash completion completes the command table" \
-  bash "$here/tests/package/completion_test.sh" "$share/bash-completion/completions/talvorine-terminal"
+check "the completions complete the command table in bash, zsh and fish" \
+  bash "$here/tests/package/completion_test.sh" "$share/bash-completion/completions/talvorine-terminal" \
+  "$share/zsh/vendor-completions/_talvorine-terminal" "$share/fish/vendor_completions.d/talvorine-terminal.fish"
 if command -v zsh >/dev/null; then
   check "zsh completion parses (zsh -n)" zsh -n "$share/zsh/vendor-completions/_talvorine-terminal"
 else
@@ -196,6 +250,71 @@ for word in demo analyze concall shell mca gst sme-ipo credit insider mf-overlap
   TALVORINE_MODEL_ROOT TALVORINE_WORKER_THREADS NO_COLOR "EXIT STATUS"; do
   check "the manual page names $word" grep -q -- "$word" "$tmp/man.txt"
 done
+flat="$(tr -s ' \n' '  ' <"$tmp/man.txt")"
+for text in "writes no files" "sends nothing over the network" "help --help exits with status 2" \
+  "TCS, INFY, HDFCBANK, RELIANCE, LT, DIXON, KAYNES, BEL, HAL, TRENT, TATAELXSI, KPITTECH, SOLARINDS, TITAN, POLYCAB, SUZLON, ZOMATO, TATAMOTORS, BHARTIARTL, ITC." \
+  "llmmodel.onnx, visionmodel.onnx, vision_encoder.onnx and tokenizer.json exist"; do
+  check "the manual page says \"${text:0:60}\"" grep -qF -- "$text" <<<"$flat"
+done
+# No name is broken across a line end at any width: no hyphenation at all (U+2010 at a line
+# end), and no break at the hyphen of an option, a file name or a subcommand.
+for width in 60 80 120; do
+  MANWIDTH=$width man -l "$page" 2>/dev/null | /usr/bin/python3 -c '
+import re, sys
+lines = sys.stdin.read().split("\n")
+names = {"talvorine-terminal", "sme-ipo", "mf-overlap", "qwen2-vl-2b", "bge_reranker"}
+for line, following in zip(lines, lines[1:] + [""]):
+    m = re.search(r"(\S*)([-\u2010])$", line)
+    if not m or not m.group(1):
+        continue
+    word = (m.group(1) + "-" + (following.split() or [""])[0]).strip(".,;:()")
+    if m.group(2) == "\u2010" or word.startswith("-") or re.search(r"[._/]", word) or word in names:
+        print(word)' >"$tmp/broken.txt"
+  check "MANWIDTH=$width: no name broken at a line end ($(xargs <"$tmp/broken.txt"))" test ! -s "$tmp/broken.txt"
+done
+
+# ---- where each shell finds the completions of a prefix other than /usr
+# The search lists are the shells' own defaults (bash-completion's, zsh's $fpath, fish's
+# vendor folders), asked from each shell; /usr/local is installed under DESTDIR, ~/.local
+# under a scratch HOME. Where no default list holds the prefix, the README's line is used.
+home="$tmp/home"
+mkdir -p "$home"
+DESTDIR="$tmp/local" cmake --install "$build" --prefix /usr/local >/dev/null 2>&1
+cmake --install "$build" --prefix "$home/.local" >/dev/null 2>&1
+search_dirs() {  # search_dirs SHELL [XDG_DATA_DIRS]: the folders the shell reads completions from
+  local xdg=(env -u XDG_DATA_DIRS -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home")
+  [ -n "${2:-}" ] && xdg+=(XDG_DATA_DIRS="$2")
+  case $1 in
+    bash) "${xdg[@]}" bash -c 'source /usr/share/bash-completion/bash_completion; set -x
+            __load_completion no-such-command' 2>&1 | sed -nE 's/.*\[\[ -d (.*) \]\].*/\1/p' ;;
+    zsh) "${xdg[@]}" zsh -fc 'print -l $fpath' ;;
+    fish) "${xdg[@]}" fish -c 'printf "%s\n" $fish_complete_path' ;;
+  esac
+}
+finds() {  # finds SHELL ROOT PREFIX FILE [XDG_DATA_DIRS]: a default folder under PREFIX holds FILE
+  local dir
+  while read -r dir; do
+    [[ "$dir" == "$3"/* && -f "$2$dir/$4" ]] && return 0
+  done < <(search_dirs "$1" "${5:-}")
+  return 1
+}
+if [ -f /usr/share/bash-completion/bash_completion ] && command -v zsh >/dev/null && command -v fish >/dev/null; then
+  for c in "bash|/usr/local|talvorine-terminal|" "zsh|/usr/local|_talvorine-terminal|" \
+    "fish|/usr/local|talvorine-terminal.fish|/usr/local/share:/usr/share" \
+    "bash|~/.local|talvorine-terminal|" "fish|~/.local|talvorine-terminal.fish|"; do
+    IFS='|' read -r sh prefix file xdg <<<"$c"
+    root="$tmp/local"; [ "$prefix" = "~/.local" ] && { root=""; prefix="$home/.local"; }
+    check "$sh finds the completion of $prefix${xdg:+ (XDG_DATA_DIRS=$xdg)}" finds "$sh" "$root" "$prefix" "$file" "$xdg"
+  done
+  # The README's lines where no default reaches: zsh for ~/.local, fish for /usr/local without XDG_DATA_DIRS.
+  check "zsh finds the completion of ~/.local after the README's fpath line" env HOME="$home" zsh -fc \
+    'fpath=(~/.local/share/zsh/site-functions $fpath); autoload -Uz compinit; compinit -u -D; [[ -n ${_comps[talvorine-terminal]} ]]'
+  check "fish finds the completion of /usr/local after the README's fish_complete_path line" \
+    env -u XDG_DATA_DIRS HOME="$home" PATH="$tmp/local/usr/local/bin:$PATH" fish -c \
+    "set -p fish_complete_path $tmp/local/usr/local/share/fish/vendor_completions.d; complete -C 'talvorine-terminal an' | string match -q 'analyze*'"
+else
+  echo "skip the shells' search paths: bash-completion, zsh or fish is not installed"
+fi
 
 # ---- optional: the package through apt-get, run from the system path
 if [ "$apt_install" = 1 ]; then
