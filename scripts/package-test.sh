@@ -84,6 +84,9 @@ for f in bin/talvorine-terminal lib/talvorine-terminal/libtalvorine_pdf_reader.s
   check "the package and the prefix hold $f" test -f "$tmp/deb/usr/$f" -a -f "$tmp/moved/$f"
 done
 
+check "no ELF file of the package or the prefix has a run path outside its own folder" \
+  bash "$here/tests/package/run_path_test.sh" "$tmp/deb" "$tmp/moved"
+
 # ---- what the installed programs print, against the build tree's
 fixtures="$tmp/fixtures"
 mkdir -p "$fixtures/models/bge_reranker"
