@@ -60,9 +60,9 @@ testing::RunResult run_in(const ScratchDir& dir, const std::vector<std::string>&
 TEST(PlantedLibraries, InTheWorkingFolderAreNeverLoaded) {
   // What the program opens itself, and everything that the loader brings in for it.
   std::set<std::string> names = {kOnnxRuntimeLibrary, kPdfReaderModule, "libonig.so.5", "libonig.so",
-                                 "libcurl.so.4", "libstdc++.so.6", "libgcc_s.so.1"};
-  for (const std::string& file : {std::string(TALVORINE_BIN), own_library_path(kPdfReaderModule),
-                                  std::string(TALVORINE_ORT_LIBRARY_PATH)}) {
+                                 "libcurl.so.4",      "libstdc++.so.6", "libgcc_s.so.1"};
+  for (const std::string& file :
+       {std::string(TALVORINE_BIN), own_library_path(kPdfReaderModule), std::string(TALVORINE_ORT_LIBRARY_PATH)}) {
     names.merge(needed_names(file));
   }
   for (const char* expected : {"libc.so.6", "libm.so.6"}) EXPECT_TRUE(names.contains(expected)) << expected;
@@ -74,8 +74,7 @@ TEST(PlantedLibraries, InTheWorkingFolderAreNeverLoaded) {
   for (const std::string& name : names) testing::copy_file(TALVORINE_PLANTED_LIBRARY, planted.file(name));
 
   const std::string marker = planted.file("planted-library-loaded");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-V"}, {"analyze", "-s", "DIXON"}, {"demo"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-V"}, {"analyze", "-s", "DIXON"}, {"demo"}}) {
     SCOPED_TRACE(args.front());
     const testing::RunResult expected = run_in(clean, args);
     ASSERT_EQ(expected.exit_code, 0) << expected.err;
