@@ -29,6 +29,11 @@ dir="$stage/$name"
 rm -rf "$stage"
 mkdir -p "$dir/licenses" "$here/dist"
 cp "$build/src/talvorine-terminal.exe" "$build"/src/{talvorine_pdf_reader,libonig,libcurl,onnxruntime}.dll "$dir/"
+# Without their debugging sections and symbol tables: what the project builds
+# (ONNX Runtime's DLL comes as its makers ship it). strip would stamp the time
+# into each file's header; it keeps the linker's zero instead.
+SOURCE_DATE_EPOCH=0 "${mingw_host}-strip" --strip-all \
+  "$dir"/{talvorine-terminal.exe,talvorine_pdf_reader.dll,libonig.dll,libcurl.dll}
 cp -r "$build/deps/share/licenses/." "$dir/licenses/"
 # The licence texts of every component, and what each is under and built from (README.txt).
 for f in README.txt poppler/COPYING freetype/FTL.TXT libiconv/COPYING.LIB gcc-runtime/COPYING3 \

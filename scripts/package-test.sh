@@ -146,6 +146,9 @@ poppler_version="$(dpkg-query -W -f='${source:Version}' libpoppler-cpp-dev)"
 check "SOURCES names poppler's source as built ($poppler_version)" \
   grep -qx "  Source: Debian source package poppler $poppler_version" "$doc/SOURCES"
 
+check "no ELF file of the package or the prefix has a run path outside its own folder" \
+  bash "$here/tests/package/run_path_test.sh" "$tmp/deb" "$tmp/moved"
+
 # ---- what the installed programs print, against the build tree's
 fixtures="$tmp/fixtures"
 mkdir -p "$fixtures/models/bge_reranker"

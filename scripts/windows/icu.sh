@@ -6,12 +6,8 @@
 # normalization, the grapheme iterator, charset conversion), so the i18n library is not
 # built. Debian's source ships ICU's data prebuilt (source/data/in/icudt72l.dat), not the
 # sources that ICU's data build tool and its filter file work on, so the data is cut
-# down by taking items out of that archive with icupkg:
-#   nfkc.nrm                  NFKC and NFKD (NFC, NFD, properties and case mapping
-#                             are compiled into the library)
-#   brkitr/root.res, char.brk the root locale's grapheme cluster rules
-#   cnvalias.icu, *.cnv       every charset converter, so that a page in any
-#                             charset decodes as on Linux
+# down by taking items out of that archive with icupkg, as the Linux build does
+# (scripts/icu_data.sh).
 # A cross build of ICU runs ICU's own tools (icupkg, pkgdata) on the build machine: those
 # of Debian's icu-devtools, built from the same source package, so that only the
 # configuration of a native build is needed, not its compilation.
@@ -32,12 +28,8 @@ build_icu() {
   ln -s /usr/sbin/icupkg /usr/bin/pkgdata native/bin/
 
   # The data the program reads, in place of the whole archive.
-  local dat="$src/data/in/icudt72l.dat" icupkg=native/bin/icupkg
-  "$icupkg" -l "$dat" | grep -E '^(nfkc\.nrm|brkitr/root\.res|brkitr/char\.brk|cnvalias\.icu|[^/]*\.cnv)$' > keep.txt
-  mkdir items
-  "$icupkg" -x keep.txt -d items "$dat"
-  # brkitr/root.res names the other iterators' rules and dictionaries, which stay out.
-  "$icupkg" --ignore-deps -s items -a keep.txt new "$work/icudt72l.dat"
+  local dat="$src/data/in/icudt72l.dat"
+  bash "$repo_root/scripts/icu_data.sh" native/bin/icupkg "$dat" "$work/icudt72l.dat"
   cp "$work/icudt72l.dat" "$dat"
 
   mkdir -p cross/lib cross/bin
@@ -62,4 +54,4 @@ Libs: -L\${prefix}/lib -licuuc -licudata
 Cflags: -I\${prefix}/include -DU_STATIC_IMPLEMENTATION
 PC
 }
-cached_build icu 72.1 build_icu
+cached_build icu 72.1 build_icu "$repo_root/scripts/icu_data.sh"

@@ -36,9 +36,10 @@ const OrtApi* load_api(std::initializer_list<const char*> candidates) {
 
 const OrtApi& api() {
   static const LoadOnce<const OrtApi*, Error> table([] {
-    // The soname first (LD_LIBRARY_PATH, the program's run path), then the
-    // runtime that the build or the package put in the program's library
-    // folder, so that an unusable one found first is passed over for it.
+    // The soname first (LD_LIBRARY_PATH, then the system's folders; the
+    // program has no run path), then the runtime that the build or the
+    // package put in the program's library folder, so that an unusable one
+    // found first is passed over for it.
     const std::string own = own_library_path(kOnnxRuntimeLibrary);
     return load_api({kOnnxRuntimeLibrary, own.c_str()});
   });

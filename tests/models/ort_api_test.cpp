@@ -19,8 +19,7 @@ const std::string kNoEntry = testing::fake_onnxruntime("no_entry");
 const std::string kOldVersion = testing::fake_onnxruntime("old_version");
 
 TEST(OrtLoadApi, UnusableRuntimesArePassedOverForTheNextCandidate) {
-  // The real runtime by its path: under AddressSanitizer, whose dlopen is the
-  // caller, the test program's run path does not apply.
+  // The real runtime by its path: the test program has no run path.
   const OrtApi* table = ort::load_api({kNoEntry.c_str(), kOldVersion.c_str(), TALVORINE_ORT_LIBRARY_PATH});
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table, &ort::api());
