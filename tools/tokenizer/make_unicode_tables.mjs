@@ -250,9 +250,20 @@ namespace talvorine::tok::tables {
 namespace {
 
 `;
-for (const [name, cps] of classes) out += rangeArray(`kRegex_${name}`, cps);
+// Classes with the same code points share one array.
+const arrayByContent = new Map();
+const arrayOf = new Map();
+function classArray(name, cps) {
+  const key = cps.join();
+  if (!arrayByContent.has(key)) {
+    arrayByContent.set(key, name);
+    out += rangeArray(name, cps);
+  }
+  arrayOf.set(name, arrayByContent.get(key));
+}
 const cName = (name) => (name.startsWith("[:") ? `Posix_${name.slice(2, -2)}` : name);
-for (const [name, cps] of bracketClasses) out += rangeArray(`kRegexInBrackets_${cName(name)}`, cps);
+for (const [name, cps] of classes) classArray(`kRegex_${name}`, cps);
+for (const [name, cps] of bracketClasses) classArray(`kRegexInBrackets_${cName(name)}`, cps);
 out += rangeArray("kBertControl", bertControl);
 out += rangeArray("kBertWhitespace", bertSpace);
 out += rangeArray("kBertChinese", bertChinese);
@@ -272,11 +283,11 @@ constexpr std::span<const T> all(const T (&a)[N]) { return {a, N}; }
 }  // namespace
 
 const RegexClass kRegexClasses[] = {
-${classes.map(([name]) => `    {"${name}", all(kRegex_${name})},`).join("\n")}
+${classes.map(([name]) => `    {"${name}", all(${arrayOf.get(`kRegex_${name}`)})},`).join("\n")}
 };
 const std::span<const RegexClass> regex_classes = all(kRegexClasses);
 const RegexClass kRegexClassesInBrackets[] = {
-${bracketClasses.map(([name]) => `    {"${name}", all(kRegexInBrackets_${cName(name)})},`).join("\n")}
+${bracketClasses.map(([name]) => `    {"${name}", all(${arrayOf.get(`kRegexInBrackets_${cName(name)}`)})},`).join("\n")}
 };
 const std::span<const RegexClass> regex_classes_in_brackets = all(kRegexClassesInBrackets);
 const std::span<const CodeRange> bert_control = all(kBertControl);
