@@ -24,7 +24,22 @@ namespace {
 // the engine.
 constexpr std::size_t kMaxClassExpansion = std::size_t{8} << 20;
 
+// Whether the expression turns case-insensitive matching on anywhere: (?i) or (?i:...).
+bool ignores_case(std::string_view re) {
+  for (std::size_t at = re.find("(?"); at != std::string_view::npos; at = re.find("(?", at + 2)) {
+    for (std::size_t k = at + 2; k < re.size() && re[k] != '-' && re[k] != ':' && re[k] != ')'; ++k) {
+      if (re[k] == 'i') return true;
+    }
+  }
+  return false;
+}
+
 std::string expand_classes(std::string_view re) {
+  // A class escape outside brackets matches its own code points only, even
+  // where case is ignored; a bracket expression would take their case
+  // variants too, so it is kept out of the case-insensitive scope.
+  const std::string_view open = ignores_case(re) ? "(?-i:[" : "[";
+  const std::string_view close = ignores_case(re) ? "])" : "]";
   std::string out;
   out.reserve(re.size());
   int depth = 0;  // bracket expression nesting
@@ -60,9 +75,9 @@ std::string expand_classes(std::string_view re) {
         out.append(re.substr(i, 2));
         i += 2;
       } else {
-        if (depth == 0) out += '[';
+        if (depth == 0) out += open;
         out += body;
-        if (depth == 0) out += ']';
+        if (depth == 0) out += close;
         i += len;
         check_growth();
       }

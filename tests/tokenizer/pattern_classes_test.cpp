@@ -53,6 +53,9 @@ TEST(PatternClasses, EscapesInAndOutOfBracketsUseTheTables) {
       {R"(\p{Armenian}+)", "aԱբb", {"Աբ"}},  // a name the tables lack
       {R"([[:^alpha:][:digit:]]+)", "a1-b", {"1-"}},
       {R"((?i:'S)|\p{L}+)", "it's", {"it", "'s"}},
+      {R"((?i)\p{Lu}+)", "aBCd", {"BC"}},  // no case variants outside brackets
+      {R"((?i)[\p{Lu}]+)", "aBCd", {"aBCd"}},
+      {R"((?i:\p{Ll})|\p{Lu}+)", "aBc", {"a", "B", "c"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matches(c.expression, c.text), c.want) << c.expression;

@@ -33,6 +33,10 @@ export const EXPRESSIONS = [
   // Properties and scripts the tables do not hold: the engine's own.
   r`\p{Alpha}`, r`\p{Word}`, r`\p{Alnum}`, r`\p{Han}`, r`\p{Hiragana}`, r`\p{Katakana}`, r`\p{Hangul}`,
   r`\p{Latin}`, r`\p{Greek}`, r`\p{Cyrillic}`, r`\p{Arabic}`, r`\p{Common}`, r`[\p{Han}\p{Hiragana}]`,
+  // Case-insensitive. (In brackets the engine adds the case variants from its
+  // own Unicode data: (?i)[\p{Ll}] and (?i)[[:upper:]] take 27 code points of
+  // Unicode 16 letters other than the reference's.)
+  r`(?i)\p{Lu}`, r`(?i)\p{Ll}`, r`(?i)[\p{L}]`, r`(?i)\w`, r`(?i)[^\W]`, r`(?i)\d`,
 ];
 
 const ALL = [];
