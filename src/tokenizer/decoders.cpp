@@ -15,8 +15,19 @@ namespace {
 constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
   std::string out;
+  if (from.empty()) {
+    // An empty string is found at every character boundary, both ends included.
+    for (std::size_t i = 0; i < s.size();) {
+      std::size_t len = utf8_length(static_cast<unsigned char>(s[i]));
+      out.append(to);
+      out.append(s, i, len);
+      i += len;
+    }
+    out.append(to);
+    s = std::move(out);
+    return;
+  }
   std::size_t prev = 0;
   std::size_t pos;
   while ((pos = s.find(from, prev)) != std::string::npos) {

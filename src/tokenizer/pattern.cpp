@@ -16,17 +16,39 @@ Pattern Pattern::from_json(const Json& def, std::string_view what) {
 
 namespace {
 
-// Rewrites the class escapes \p{..}, \P{..}, \s, \S, \w, \W, \d and \D
-// into explicit code point ranges from Hugging Face tokenizers' tables, so that the
-// classes do not depend on the Unicode version of the regex engine. Names
-// the tables lack are left for the engine.
+// Rewrites the class escapes \p{..}, \P{..}, \s, \S, \w, \W, \d and \D and
+// the POSIX brackets ([:alpha:]) into explicit code point ranges from Hugging
+// Face tokenizers' tables, so that the classes do not depend on the Unicode
+// version of the regex engine; inside a bracket expression a class takes its
+// in-bracket table where the two differ. Names the tables lack are left for
+// the engine.
 constexpr std::size_t kMaxClassExpansion = std::size_t{8} << 20;
 
+// Whether the expression turns case-insensitive matching on anywhere: (?i) or (?i:...).
+bool ignores_case(std::string_view re) {
+  for (std::size_t at = re.find("(?"); at != std::string_view::npos; at = re.find("(?", at + 2)) {
+    for (std::size_t k = at + 2; k < re.size() && re[k] != '-' && re[k] != ':' && re[k] != ')'; ++k) {
+      if (re[k] == 'i') return true;
+    }
+  }
+  return false;
+}
+
 std::string expand_classes(std::string_view re) {
+  // A class escape outside brackets matches its own code points only, even
+  // where case is ignored; a bracket expression would take their case
+  // variants too, so it is kept out of the case-insensitive scope.
+  const std::string_view open = ignores_case(re) ? "(?-i:[" : "[";
+  const std::string_view close = ignores_case(re) ? "])" : "]";
   std::string out;
   out.reserve(re.size());
   int depth = 0;  // bracket expression nesting
   std::size_t i = 0;
+  auto check_growth = [&] {
+    if (out.size() - std::min(out.size(), i) > kMaxClassExpansion) {
+      throw Error("its character classes expand to more than 8 MiB");
+    }
+  };
   while (i < re.size()) {
     char c = re[i];
     if (c == '\\' && i + 1 < re.size()) {
@@ -42,33 +64,36 @@ std::string expand_classes(std::string_view re) {
             negate = !negate;
             name.remove_prefix(1);
           }
-          body = class_ranges(name, negate);
+          body = class_ranges(name, negate, depth > 0);
           len = close - i + 1;
         }
       } else if (e == 's' || e == 'S' || e == 'w' || e == 'W' || e == 'd' || e == 'D') {
         char lower = static_cast<char>(e | 0x20);
-        body = class_ranges(std::string{'\\', lower}, e != lower);
+        body = class_ranges(std::string{'\\', lower}, e != lower, depth > 0);
       }
       if (body.empty()) {
         out.append(re.substr(i, 2));
         i += 2;
       } else {
-        if (depth == 0) out += '[';
+        if (depth == 0) out += open;
         out += body;
-        if (depth == 0) out += ']';
+        if (depth == 0) out += close;
         i += len;
-        if (out.size() - std::min(out.size(), i) > kMaxClassExpansion) {
-          throw Error("its character classes expand to more than 8 MiB");
-        }
+        check_growth();
       }
       continue;
     }
     if (c == '[') {
-      if (depth > 0 && i + 1 < re.size() && re[i + 1] == ':') {  // [:alpha:]
+      if (depth > 0 && i + 1 < re.size() && re[i + 1] == ':') {  // [:alpha:], [:^alpha:]
         std::size_t close = re.find(":]", i + 2);
         if (close != std::string_view::npos) {
-          out.append(re.substr(i, close + 2 - i));
+          std::string_view name = re.substr(i + 2, close - i - 2);
+          bool negate = !name.empty() && name[0] == '^';
+          if (negate) name.remove_prefix(1);
+          std::string body = class_ranges(fmt("[:{}:]", name), negate, true);
+          out += body.empty() ? re.substr(i, close + 2 - i) : std::string_view(body);
           i = close + 2;
+          check_growth();
           continue;
         }
       }
@@ -106,13 +131,21 @@ Pattern Pattern::literal(std::string text) {
 
 std::vector<std::pair<std::size_t, std::size_t>> Pattern::matches(std::string_view text) const {
   std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (text.empty()) return out;  // not even an empty pattern matches empty text
   if (regex_) {
     // find_all skips an empty match right where the previous match ended,
     // as the matcher of Hugging Face tokenizers does.
     for (const Captures& c : regex_->find_all(text)) out.emplace_back(c.start(), c.end());
     return out;
   }
-  if (literal_.empty()) return out;
+  if (literal_.empty()) {
+    // An empty literal matches at every character boundary, both ends included.
+    for (std::size_t i = 0; i < text.size(); i += utf8_length(static_cast<unsigned char>(text[i]))) {
+      out.emplace_back(i, i);
+    }
+    out.emplace_back(text.size(), text.size());
+    return out;
+  }
   std::size_t pos = 0;
   while ((pos = text.find(literal_, pos)) != std::string_view::npos) {
     out.emplace_back(pos, pos + literal_.size());

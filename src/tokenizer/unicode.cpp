@@ -64,7 +64,12 @@ bool in_table(char32_t c) {
   return set.contains(c);
 }
 
-std::span<const CodeRange> regex_class(std::string_view name) {
+std::span<const CodeRange> regex_class(std::string_view name, bool in_brackets) {
+  if (in_brackets) {
+    for (const auto& c : tables::regex_classes_in_brackets) {
+      if (c.name == name) return c.ranges;
+    }
+  }
   for (const auto& c : tables::regex_classes) {
     if (c.name == name) return c.ranges;
   }
@@ -124,6 +129,7 @@ std::string canonical_class(std::string_view name) {
         (key.size() == 1 || key[1] == c.name[1])) {
       return std::string(c.name);
     }
+    if (c.name.size() > 2 && key == c.name) return key;  // other properties and scripts, in lower case
   }
   return {};
 }
@@ -159,12 +165,14 @@ bool is_chinese_char(char32_t c) { return in_table<&tables::bert_chinese>(c); }
 bool is_bert_control(char32_t c) { return in_table<&tables::bert_control>(c); }
 bool is_bert_whitespace(char32_t c) { return in_table<&tables::bert_whitespace>(c); }
 
-std::string class_ranges(std::string_view name, bool negate) {
+std::string class_ranges(std::string_view name, bool negate, bool in_brackets) {
   std::span<const CodeRange> ranges;
   if (name == "\\s" || name == "\\w" || name == "\\d") {
-    ranges = regex_class(name.substr(1));
+    ranges = regex_class(name.substr(1), in_brackets);
+  } else if (name.starts_with("[:")) {
+    ranges = regex_class(name, true);
   } else if (std::string gc = canonical_class(name); !gc.empty()) {
-    ranges = regex_class(gc);
+    ranges = regex_class(gc, in_brackets);
   }
   std::string out;
   if (ranges.empty()) return out;

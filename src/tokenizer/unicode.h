@@ -34,8 +34,11 @@ bool is_bert_whitespace(char32_t c);  // turned into ' ' by clean_text
 
 // The body of a bracket expression ("\x{41}-\x{5A}...", no brackets) for a
 // regex class: a general category or its long name ("L", "Lu", "Letter"),
-// or "\s", "\w", "\d"; `negate` gives the complement. Empty when unknown.
-std::string class_ranges(std::string_view name, bool negate);
+// a property or script the tables hold ("Alpha", "Han"), a POSIX bracket
+// ("[:alpha:]"), or "\s", "\w", "\d"; `negate` gives the complement. A class written inside
+// a bracket expression may take other code points than one standing alone
+// (`in_brackets`). Empty when unknown.
+std::string class_ranges(std::string_view name, bool negate, bool in_brackets);
 
 // The reference's per-character full lower-casing, without context rules
 // ("Σ" always gives "σ").

@@ -30,6 +30,8 @@ struct NormOverride {
 };
 
 extern const std::span<const RegexClass> regex_classes;
+// The classes that take other code points inside a bracket expression.
+extern const std::span<const RegexClass> regex_classes_in_brackets;
 extern const std::span<const CodeRange> bert_control;       // removed by clean_text
 extern const std::span<const CodeRange> bert_whitespace;    // turned into ' ' by clean_text
 extern const std::span<const CodeRange> bert_chinese;       // spaced by handle_chinese_chars

@@ -3,13 +3,15 @@
 // `tokenizers` npm package, installed by tools/tokenizer/oracle.sh), found by
 // probing it code point by code point through small tokenizer.json
 // definitions. The normalisation part lists only the code points where the
-// reference and this machine's ICU (through `uconv`, the same library the
-// tokenizer links) disagree. Development-time only; CI builds the committed file.
+// reference and this machine's ICU (through tools/tokenizer/icu_normalize.cpp,
+// built here against the library the tokenizer links) disagree.
+// Development-time only; CI builds the committed file.
 //
 // usage: node tools/tokenizer/make_unicode_tables.mjs
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -64,19 +66,29 @@ function perCodePoint(normalizer, suffix = "", sep = "\u{E000}") {
   return out;
 }
 
-function icuPerCodePoint(form, suffix = "") {
-  const sep = "\u{E000}";
-  const out = new Map();
-  for (let k = 0; k < ALL.length; k += CHUNK) {
-    const cps = ALL.slice(k, k + CHUNK).filter((c) => String.fromCodePoint(c) !== sep);
-    const text = cps.map((c) => String.fromCodePoint(c) + suffix).join(sep);
-    const parts = execFileSync("uconv", ["-f", "utf-8", "-t", "utf-8", "-x", `any-${form}`], {
-      input: Buffer.from(text, "utf8"), maxBuffer: 1 << 28,
-    }).toString("utf8").split(sep);
-    if (parts.length !== cps.length) throw new Error(`separator lost in ICU ${form}`);
-    cps.forEach((c, i) => out.set(c, parts[i]));
+// ICU's Normalizer2 (uconv's transliterators do not reorder marks as it does).
+const icuTool = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "icu-normalize-")), "icu_normalize");
+const icuFlags = execFileSync("pkg-config", ["--cflags", "--libs", "icu-uc"]).toString().trim().split(/\s+/);
+execFileSync("c++", ["-std=c++17", "-O1", "-o", icuTool, path.join(here, "icu_normalize.cpp"), ...icuFlags]);
+const icuVersion = execFileSync("pkg-config", ["--modversion", "icu-uc"]).toString().trim();
+
+// Both libraries' form of each text (none holds U+0000 or U+E000).
+function refForms(type, texts) {
+  const n = definition({ type }, null).getNormalizer();
+  const out = [];
+  for (let k = 0; k < texts.length; k += CHUNK) {
+    const batch = texts.slice(k, k + CHUNK);
+    const parts = n.normalizeString(batch.join("\u{E000}")).split("\u{E000}");
+    if (parts.length !== batch.length) throw new Error(`separator lost in the reference's ${type}`);
+    out.push(...parts);
   }
   return out;
+}
+function icuForms(form, texts) {
+  const parts = execFileSync(icuTool, [form], { input: Buffer.from(texts.join("\0"), "utf8"), maxBuffer: 1 << 28 })
+    .toString("utf8").split("\0");
+  if (parts.length !== texts.length) throw new Error(`separator lost in ICU ${form}`);
+  return parts;
 }
 
 // Pre-tokenizer verdict per code point c in "a{c}a": "removed" (split off as
@@ -124,10 +136,36 @@ function rangeArray(name, cps) {
 const CATEGORIES = ["Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No",
   "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So", "Zs", "Zl", "Zp",
   "Cc", "Cf", "Co", "Cn", "L", "M", "N", "P", "S", "Z", "C"];
-const classes = [];
-for (const name of CATEGORIES) classes.push([name, regexClass(`\\p{${name}}`)]);
-classes.push(["s", regexClass("\\s")], ["w", regexClass("\\w")], ["d", regexClass("\\d")]);
-console.error("regex classes probed");
+// Other property names and POSIX brackets that definitions use: the regex
+// engine's own answer would be that of its Unicode version, not the
+// reference's. Named in lower case, as the tokenizer looks them up.
+const PROPERTIES = ["Alpha", "Alnum", "Word", "Upper", "Lower", "Punct", "Print", "Graph", "Digit", "XDigit",
+  "Space", "Blank", "Cntrl", "ASCII", "Han", "Hiragana", "Katakana", "Hangul", "Latin", "Greek", "Cyrillic",
+  "Arabic", "Hebrew", "Thai", "Devanagari", "Common", "Inherited"];
+const POSIX = ["alpha", "alnum", "digit", "space", "punct", "upper", "lower", "word", "xdigit", "cntrl", "print",
+  "graph", "blank", "ascii"];
+const ESCAPES = [...CATEGORIES.map((name) => [name, `\\p{${name}}`]), ["s", "\\s"], ["w", "\\w"], ["d", "\\d"],
+  ...PROPERTIES.map((name) => [name.toLowerCase(), `\\p{${name}}`])];
+const classes = ESCAPES.map(([name, escape]) => [name, regexClass(escape)]);
+// Inside a bracket expression a class may take other code points (\w drops
+// the Latin-1 digits and fractions there): those that do get a second table.
+const bracketClasses = [];
+ESCAPES.forEach(([name, escape], k) => {
+  const inBrackets = regexClass(`[${escape}]`);
+  if (inBrackets.join() !== classes[k][1].join()) bracketClasses.push([name, inBrackets]);
+});
+// The tokenizer writes a negated escape as the complement of the plain one's table.
+for (const e of ["s", "w", "d"]) {
+  const table = (bracketClasses.find(([n]) => n === e) ?? classes.find(([n]) => n === e))[1];
+  const negated = new Set(regexClass(`[\\${e.toUpperCase()}]`));
+  const members = new Set(table);
+  if (negated.size + members.size !== ALL.length || table.some((c) => negated.has(c))) {
+    throw new Error(`[\\${e.toUpperCase()}] is not the complement of [\\${e}]: tokenizer/unicode.cpp needs its own table`);
+  }
+}
+// A POSIX bracket exists only inside a bracket expression.
+for (const name of POSIX) bracketClasses.push([`[:${name}:]`, regexClass(`[[:${name}:]]`)]);
+console.error(`regex classes probed; ${bracketClasses.map(([n]) => n).join(", ") || "none"} differ in brackets`);
 
 // --- BERT categories and other per-character rules --------------------------
 const bertOff = { clean_text: false, handle_chinese_chars: false, strip_accents: false, lowercase: false };
@@ -160,23 +198,49 @@ const lowercase = ALL.filter((c) => lower.has(c) && lower.get(c) !== String.from
 console.error("BERT categories probed");
 
 // --- normalisation differences from ICU --------------------------------------
+// The tokenizer cuts the text at each code point listed and normalises the
+// pieces apart, which is exact only for code points the reference leaves
+// alone in every context: unassigned in its Unicode version. Found per code
+// point alone, after a mark of class 240 and before one of class 1 (which
+// show a combining class), and as parts of canonical composites.
 const FORMS = ["nfc", "nfd", "nfkc", "nfkd"];
 const TYPES = { nfc: "NFC", nfd: "NFD", nfkc: "NFKC", nfkd: "NFKD" };
-const ref = {}, icu = {};
-for (const f of FORMS) {
-  ref[f] = perCodePoint({ type: TYPES[f] });
-  icu[f] = icuPerCodePoint(f);
+const S = (c) => String.fromCodePoint(c);
+const probed = ALL.filter((c) => c !== 0 && c !== 0xe000);
+const contexts = { alone: (c) => S(c), before: (c) => S(c) + "\u0334", after: (c) => "\u0345" + S(c) };
+const ref = {};
+const differing = new Set();
+for (const [name, context] of Object.entries(contexts)) {
+  const texts = probed.map(context);
+  for (const f of FORMS) {
+    const r = refForms(TYPES[f], texts);
+    const i = icuForms(f, texts);
+    if (name === "alone") ref[f] = new Map(probed.map((c, k) => [c, r[k]]));
+    probed.forEach((c, k) => { if (r[k] !== i[k]) differing.add(c); });
+  }
 }
-// A following mark of combining class 1 shows a class the reference lacks.
-const refOrder = perCodePoint({ type: "NFD" }, "\u0334");
-const icuOrder = icuPerCodePoint("nfd", "\u0334");
-const differ = ALL.filter((c) => FORMS.some((f) => ref[f].get(c) !== icu[f].get(c)) ||
-  refOrder.get(c) !== icuOrder.get(c));
+const icuNfd = icuForms("nfd", probed.map(S));
+const spelt = probed.map((c, k) => [c, icuNfd[k]]).filter(([c, d]) => d !== S(c));
+const refComposed = refForms("NFC", spelt.map(([, d]) => d));
+const icuComposed = icuForms("nfc", spelt.map(([, d]) => d));
+spelt.forEach(([c, d], k) => {
+  if (refComposed[k] === icuComposed[k]) return;
+  // A composition the reference lacks: its parts must not meet in ICU either.
+  differing.add(c);
+  for (const part of d) differing.add(part.codePointAt(0));
+});
+const differ = [...differing].sort((a, b) => a - b);
+const inert = (c) => FORMS.every((f) => ref[f].get(c) === S(c)) &&
+  refForms("NFD", [contexts.before(c)])[0] === contexts.before(c) &&
+  refForms("NFD", [contexts.after(c)])[0] === contexts.after(c);
+const active = differ.filter((c) => !inert(c));
+if (active.length > 0) {
+  throw new Error(`the reference normalises ${active.map(hex).join(" ")} unlike ICU: tokenizer/unicode.cpp needs more than cutting`);
+}
 console.error(`normalisation probed: ${differ.length} code points differ from ICU`);
 
-const icuVersion = execFileSync("uconv", ["--version"]).toString().trim();
 let out = `// Generated by tools/tokenizer/make_unicode_tables.mjs from Hugging Face
-// tokenizers (npm tokenizers ${version}) and ${icuVersion.replace(/\s+/g, " ")}. Do not edit.
+// tokenizers (npm tokenizers ${version}) and ICU ${icuVersion}. Do not edit.
 #include "tokenizer/unicode_tables.h"
 
 #include <iterator>
@@ -186,7 +250,20 @@ namespace talvorine::tok::tables {
 namespace {
 
 `;
-for (const [name, cps] of classes) out += rangeArray(`kRegex_${name}`, cps);
+// Classes with the same code points share one array.
+const arrayByContent = new Map();
+const arrayOf = new Map();
+function classArray(name, cps) {
+  const key = cps.join();
+  if (!arrayByContent.has(key)) {
+    arrayByContent.set(key, name);
+    out += rangeArray(name, cps);
+  }
+  arrayOf.set(name, arrayByContent.get(key));
+}
+const cName = (name) => (name.startsWith("[:") ? `Posix_${name.slice(2, -2)}` : name);
+for (const [name, cps] of classes) classArray(`kRegex_${name}`, cps);
+for (const [name, cps] of bracketClasses) classArray(`kRegexInBrackets_${cName(name)}`, cps);
 out += rangeArray("kBertControl", bertControl);
 out += rangeArray("kBertWhitespace", bertSpace);
 out += rangeArray("kBertChinese", bertChinese);
@@ -206,9 +283,13 @@ constexpr std::span<const T> all(const T (&a)[N]) { return {a, N}; }
 }  // namespace
 
 const RegexClass kRegexClasses[] = {
-${classes.map(([name]) => `    {"${name}", all(kRegex_${name})},`).join("\n")}
+${classes.map(([name]) => `    {"${name}", all(${arrayOf.get(`kRegex_${name}`)})},`).join("\n")}
 };
 const std::span<const RegexClass> regex_classes = all(kRegexClasses);
+const RegexClass kRegexClassesInBrackets[] = {
+${bracketClasses.map(([name]) => `    {"${name}", all(${arrayOf.get(`kRegexInBrackets_${cName(name)}`)})},`).join("\n")}
+};
+const std::span<const RegexClass> regex_classes_in_brackets = all(kRegexClassesInBrackets);
 const std::span<const CodeRange> bert_control = all(kBertControl);
 const std::span<const CodeRange> bert_whitespace = all(kBertWhitespace);
 const std::span<const CodeRange> bert_chinese = all(kBertChinese);
