@@ -255,20 +255,23 @@ TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
   }
 }
 
-// Every file and folder under `root` but `skip`, one a line in path order,
-// relative to `root`: folders end in "/", files give their size.
-std::string tree_listing(const std::filesystem::path& root, const std::filesystem::path& skip) {
-  std::vector<std::string> lines;
+// Every file, folder and link under `root` (only its own entries unless
+// `recursive`), one a line in path order, relative to `root`: folders end in
+// "/", links in "@" (they are not followed), files give their size.
+std::string tree_listing(const std::filesystem::path& root, bool recursive) {
   namespace fs = std::filesystem;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
-       it != fs::recursive_directory_iterator(); ++it) {
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     std::error_code ec;
-    if (!skip.empty() && fs::equivalent(it->path(), skip, ec)) {
-      it.disable_recursion_pending();
-      continue;
-    }
     const std::string relative = utf8_of(it->path().lexically_relative(root));
-    lines.push_back(it->is_directory(ec) ? relative + "/" : relative + " " + std::to_string(it->file_size(ec)));
+    if (testing::is_link(it->path())) {
+      lines.push_back(relative + "@");
+    } else if (it->is_directory(ec)) {
+      lines.push_back(relative + "/");
+    } else {
+      lines.push_back(relative + " " + std::to_string(it->file_size(ec)));
+    }
+    if (!recursive || testing::is_link(it->path())) it.disable_recursion_pending();
   }
   std::sort(lines.begin(), lines.end());
   std::string listing;
@@ -292,18 +295,21 @@ TEST(ModelAttach, RunsWriteNoFiles) {
   };
   struct Watched {
     std::filesystem::path root;
-    std::filesystem::path skip;  // where the tests running beside this one make their scratch folders
+    bool recursive;
   };
-  std::vector<Watched> watched = {{dir.path(), {}}, {home.path(), {}}, {cache.path(), {}}, {temp.path(), {}}};
+  std::vector<Watched> watched = {{dir.path(), true}, {home.path(), true}, {cache.path(), true}, {temp.path(), true}};
   if (testing::kOnWindows) {
-    // The profile that the system's folders (AppData\Local, AppData\Roaming) lie in.
+    // The user's profile: its own entries (not into Temp, where the tests
+    // running beside this one make their folders), and all of AppData (Local,
+    // LocalLow, Roaming).
     const std::optional<std::string> profile = environment_value("USERPROFILE");
-    ASSERT_TRUE(profile && std::filesystem::is_directory(path_from_utf8(*profile)));
-    watched.push_back({path_from_utf8(*profile), std::filesystem::temp_directory_path()});
+    ASSERT_TRUE(profile && std::filesystem::is_directory(path_from_utf8(*profile) / "AppData"));
+    watched.push_back({path_from_utf8(*profile), false});
+    watched.push_back({path_from_utf8(*profile) / "AppData", true});
   }
   const auto listings = [&] {
     std::vector<std::string> all;
-    for (const Watched& w : watched) all.push_back(tree_listing(w.root, w.skip));
+    for (const Watched& w : watched) all.push_back(tree_listing(w.root, w.recursive));
     return all;
   };
   const std::vector<std::string> before = listings();
