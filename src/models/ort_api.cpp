@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/environment_override.h"
 #include "platform/error.h"
 #include "platform/load_once.h"
 #include "platform/system_libraries.h"
@@ -48,7 +49,7 @@ const OrtApi& api() {
 
 void check(OrtStatus* status) {
   if (status == nullptr) return;
-  std::string message = api().GetErrorMessage(status);
+  std::string message = foreign_message(api().GetErrorMessage(status));
   api().ReleaseStatus(status);
   throw Error(std::move(message));
 }
@@ -56,8 +57,19 @@ void check(OrtStatus* status) {
 OrtEnv* env() {
   static const Owned<OrtEnv> instance = [] {
     OrtEnv* raw = nullptr;
-    check(api().CreateEnv(ORT_LOGGING_LEVEL_FATAL, "talvorine", &raw));
-    return Owned<OrtEnv>(raw);
+    {
+      // Unless this variable is set when the environment is created (it is
+      // read then only), the Linux runtime starts recording usage events: a
+      // device id and an event database under the user's cache folder, and
+      // files in the temporary folder.
+      const EnvironmentOverride no_usage_events("ORT_DISABLE_TELEMETRY", "1");
+      check(api().CreateEnv(ORT_LOGGING_LEVEL_FATAL, "talvorine", &raw));
+    }
+    Owned<OrtEnv> owned(raw);
+    // The Windows runtime reads no such variable: its events go out through
+    // the system's event tracing, which this switch turns off.
+    check(api().DisableTelemetryEvents(raw));
+    return owned;
   }();
   return instance.get();
 }

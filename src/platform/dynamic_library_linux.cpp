@@ -86,7 +86,7 @@ Attempt load(const std::string& name) {
   a.handle = ::dlopen(target.file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (a.handle == nullptr) {
     const char* err = ::dlerror();
-    add_reason(a.reasons, err ? err : "unknown error");
+    add_reason(a.reasons, err ? foreign_message(err) : "unknown error");
   }
   return a;
 }

@@ -41,6 +41,22 @@ std::string one_line_of(const std::exception& e) {
   return e.what();
 }
 
+std::string foreign_message(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 void panic(std::string_view message) {
   std::string line = "panic: ";
   line.append(message);

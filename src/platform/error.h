@@ -36,6 +36,10 @@ class Error : public std::exception {
 // memory" for std::bad_alloc, what() for the rest.
 std::string one_line_of(const std::exception& e);
 
+// A message of a library or of the system as one line: the line ends (LF,
+// CR LF, CR) at its end are cut, and each line end inside becomes one space.
+std::string foreign_message(std::string_view text);
+
 // The system's text for its error number `errnum` (errno; on Windows
 // GetLastError): "Broken pipe (os error 32)".
 std::string os_error_text(int errnum);

@@ -134,7 +134,7 @@ HttpResponse HttpClient::get(const std::string& url) const {
     throw HttpError("response body exceeds " + std::to_string(options_.max_body_bytes) + " bytes", false);
   }
   if (rc != CURLE_OK) {
-    std::string message = error_text[0] != '\0' ? error_text : c.easy_strerror(rc);
+    std::string message = foreign_message(error_text[0] != '\0' ? error_text : c.easy_strerror(rc));
     const bool during_body =
         status != 0 && (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR || rc == CURLE_BAD_CONTENT_ENCODING);
     throw HttpError(std::move(message), during_body);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/system_libraries.h"
 #include "platform/error.h"
+#include "platform/system_libraries.h"
 
 namespace talvorine {
 namespace {
@@ -39,7 +39,7 @@ std::string read_pdf_page_texts(std::string_view bytes) {
   const int status = module.page_texts(bytes.data(), bytes.size(), &out, &len);
   const std::unique_ptr<char, decltype(&std::free)> owned(out, &std::free);
   std::string text(out != nullptr ? out : "", out != nullptr ? len : 0);
-  if (status != 0) throw Error(std::move(text));
+  if (status != 0) throw Error(foreign_message(text));
   return text;
 }
 

@@ -62,7 +62,7 @@ const OnigLibrary& onig() {
 std::string onig_message(int code, OnigErrorInfo* info = nullptr) {
   OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
   int n = info != nullptr ? onig().error_code_to_str(buf, code, info) : onig().error_code_to_str(buf, code);
-  return std::string(reinterpret_cast<const char*>(buf), n > 0 ? static_cast<std::size_t>(n) : 0);
+  return foreign_message(std::string_view(reinterpret_cast<const char*>(buf), n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
 const OnigUChar* bytes(std::string_view text) {

@@ -13,6 +13,7 @@
 
 #include "models/model_paths.h"
 #include "platform/native_path.h"
+#include "platform/process.h"
 #include "support/golden.h"
 #include "support/model_fixtures.h"
 #include "support/process.h"
@@ -65,7 +66,9 @@ void add_reranker(const ScratchDir& dir) {
                      model_file(dir, "C:/AI_Models/bge_reranker/tokenizer.json"));
 }
 
-void add_qwen(const ScratchDir& dir) { testing::make_qwen_folder(model_file(dir, "C:/AI_Models/qwen2-vl-2b"), {{10, 65}}); }
+void add_qwen(const ScratchDir& dir) {
+  testing::make_qwen_folder(model_file(dir, "C:/AI_Models/qwen2-vl-2b"), {{10, 65}});
+}
 
 // Runs `o` in `dir`; standard error comes without ONNX Runtime's own lines.
 testing::RunResult run_in(const ScratchDir& dir, testing::RunOptions o) {
@@ -130,7 +133,8 @@ TEST(ModelAttach, DemoPrintsTheAttachLinesOnce) {
 // a file the loader would fault on (a copy cut short, as an interrupted copy
 // leaves it) or block on (a FIFO), without a word.
 TEST(ModelAttach, AnUnusableRuntimeOnTheLibraryPathIsPassedOver) {
-  TALVORINE_SKIP_ON_WINDOWS("the runtimes are offered through LD_LIBRARY_PATH; Windows takes DLLs from the program's folder first");
+  TALVORINE_SKIP_ON_WINDOWS(
+      "the runtimes are offered through LD_LIBRARY_PATH; Windows takes DLLs from the program's folder first");
   ScratchDir dir;
   add_reranker(dir);
   add_qwen(dir);
@@ -184,7 +188,7 @@ TEST(ModelAttach, TheModelRootVariableReplacesTheDefaultFolder) {
     const char* name;
     const ScratchDir& cwd;
     std::optional<std::string> value;
-    std::string attach_lines;  // empty: no model attaches
+    std::string attach_lines;    // empty: no model attaches
     bool default_folder_in_cwd;  // relies on "C:/AI_Models" being a folder under the working directory
   };
   const Case cases[] = {
@@ -249,6 +253,141 @@ TEST(ModelAttach, MissingPiecesAreSilentAndBrokenOnesCostOneLine) {
     EXPECT_TRUE(r.err.starts_with("Failed to initialize Local Qwen LLM: ")) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+// Every file, folder and link under `root` (only its own entries unless
+// `recursive`), one a line in path order, relative to `root`: folders end in
+// "/", links in "@" (they are not followed), files give their size.
+std::string tree_listing(const std::filesystem::path& root, bool recursive) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::error_code ec;
+    const std::string relative = utf8_of(it->path().lexically_relative(root));
+    if (testing::is_link(it->path())) {
+      lines.push_back(relative + "@");
+    } else if (it->is_directory(ec)) {
+      lines.push_back(relative + "/");
+    } else {
+      lines.push_back(relative + " " + std::to_string(it->file_size(ec)));
+    }
+    if (!recursive || testing::is_link(it->path())) it.disable_recursion_pending();
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string listing;
+  for (const std::string& line : lines) listing += line + "\n";
+  return listing;
+}
+
+// With both models attached, `analyze`, `demo` and an MCP session leave no
+// file or folder behind: not in the working directory, not in the home,
+// cache or temporary folders they are given, and on Windows not in the user's
+// profile either.
+TEST(ModelAttach, RunsWriteNoFiles) {
+  ScratchDir dir;
+  add_reranker(dir);
+  add_qwen(dir);
+  ScratchDir home, cache, temp;
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"HOME", home.path().string()},   {"XDG_CACHE_HOME", cache.path().string()},
+      {"TMPDIR", temp.path().string()}, {"TMP", temp.path().string()},
+      {"TEMP", temp.path().string()},
+  };
+  struct Watched {
+    std::filesystem::path root;
+    bool recursive;
+  };
+  std::vector<Watched> watched = {{dir.path(), true}, {home.path(), true}, {cache.path(), true}, {temp.path(), true}};
+  if (testing::kOnWindows) {
+    // The user's profile: its own entries (not into Temp, where the tests
+    // running beside this one make their folders), and all of AppData (Local,
+    // LocalLow, Roaming).
+    const std::optional<std::string> profile = environment_value("USERPROFILE");
+    ASSERT_TRUE(profile && std::filesystem::is_directory(path_from_utf8(*profile) / "AppData"));
+    watched.push_back({path_from_utf8(*profile), false});
+    watched.push_back({path_from_utf8(*profile) / "AppData", true});
+  }
+  const auto listings = [&] {
+    std::vector<std::string> all;
+    for (const Watched& w : watched) all.push_back(tree_listing(w.root, w.recursive));
+    return all;
+  };
+  const std::vector<std::string> before = listings();
+  ASSERT_EQ(before[1] + before[2] + before[3], "");
+
+  testing::RunOptions mcp;
+  mcp.args = {"mcp"};
+  mcp.env = env;
+  mcp.stdin_data =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"t","version":"0"}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"financial_get_stock_dossier","arguments":{"symbol":"DIXON"}}})"
+      "\n";
+  const std::string lines = printed_in(dir, kQwenLines + kRerankerLines);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"analyze", "-s", "DIXON"}, std::vector<std::string>{"demo"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto r = run_in(dir, args, env);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find(lines), std::string::npos) << r.out;
+  }
+  const auto served = run_in(dir, mcp);
+  ASSERT_EQ(served.exit_code, 0) << served.err;
+  EXPECT_NE(served.out.find(R"("id":3,"result")"), std::string::npos) << served.out;
+
+  const std::vector<std::string> after = listings();
+  for (std::size_t i = 0; i < watched.size(); ++i) {
+    EXPECT_EQ(after[i], before[i]) << "under " << utf8_of(watched[i].root);
+  }
+}
+
+// The lines of `text`, each without its line feed; a text that does not end
+// in one gives its rest as a last line.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// An empty graph file, which the runtime refuses with a message of its own
+// that ends in a line feed, still costs exactly one line: the warning of each
+// model on standard error, the vision model's on standard output.
+TEST(ModelAttach, AnEmptyGraphFileCostsOneLine) {
+  ScratchDir dir;
+  add_reranker(dir);
+  add_qwen(dir);
+  testing::write_file(model_file(dir, "C:/AI_Models/bge_reranker/model.onnx"), "");
+  testing::write_file(model_file(dir, "C:/AI_Models/qwen2-vl-2b/llmmodel.onnx"), "");
+  const auto r = run_in(dir, {"analyze", "-s", "DIXON"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> warnings = lines_of(r.err);
+  ASSERT_EQ(warnings.size(), 2u) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
+  EXPECT_TRUE(warnings[0].starts_with("Failed to initialize Local Qwen LLM: ")) << r.err;
+  EXPECT_TRUE(warnings[1].starts_with("Failed to initialize BGE Reranker ONNX: ")) << r.err;
+  for (const std::string& line : warnings) EXPECT_GT(line.size(), line.find(": ") + 2) << "no reason given";
+
+  // The vision graph: its warning line and then the next line of the run.
+  ScratchDir vision;
+  add_qwen(vision);
+  testing::write_file(model_file(vision, "C:/AI_Models/qwen2-vl-2b/visionmodel.onnx"), "");
+  const auto v = run_in(vision, {"analyze", "-s", "DIXON"});
+  EXPECT_EQ(v.exit_code, 0);
+  EXPECT_EQ(v.err, "");
+  const std::vector<std::string> out = lines_of(v.out);
+  const auto warning = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+    return line.starts_with(" \u2139\uFE0F Vision Core model load warning: ");
+  });
+  ASSERT_NE(warning, out.end()) << v.out;
+  ASSERT_NE(warning + 1, out.end());
+  EXPECT_EQ(warning[1],
+            printed_in(vision, "Successfully attached Local Qwen LLM from C:/AI_Models/qwen2-vl-2b/llmmodel.onnx"));
 }
 
 // A tokenizer file of 4 GiB: more than the limited run's address space can

@@ -18,5 +18,26 @@ TEST(Error, OneLineOfAnyException) {
   EXPECT_EQ(one_line_of(std::length_error("vector::reserve")), "vector::reserve");
 }
 
+// A library's or the system's text becomes one line: line ends at its end
+// go, and one inside becomes a space, so that a warning stays one line.
+TEST(Error, ForeignMessageIsOneLine) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"ModelProto does not have a graph.\n", "ModelProto does not have a graph."},
+      {"The system cannot find the file specified.\r\n", "The system cannot find the file specified."},
+      {"two ends\n\r\n\r", "two ends"},
+      {"ends in blanks \t\n", "ends in blanks \t"},
+      {"failed:\nProtobuf parsing failed.", "failed: Protobuf parsing failed."},
+      {"a\r\nb\rc\n\nd", "a b c  d"},
+      {"\n", ""},
+      {"", ""},
+      {"  already one line  ", "  already one line  "},
+      {"टाटा ₹\n", "टाटा ₹"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(foreign_message(c.text), c.line) << c.text;
+}
+
 }  // namespace
 }  // namespace talvorine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace talvorine::testing {
@@ -26,6 +27,10 @@ bool make_fifo(const std::string& path);
 
 // The logical processors this process may run on.
 std::size_t processors_of_process();
+
+// Whether `path` is a link to somewhere else: a symbolic link, or on Windows
+// any reparse point (as Wine shows the links of its profile folders).
+bool is_link(const std::filesystem::path& path);
 
 // Whether `message` is the system's error for reading a directory as a file.
 bool is_directory_read_error(const std::string& message);

@@ -14,6 +14,11 @@ void unset_env(const std::string& name) { ::unsetenv(name.c_str()); }
 
 bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
+bool is_link(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_symlink(path, ec);
+}
+
 bool is_directory_read_error(const std::string& message) { return message == "Is a directory (os error 21)"; }
 
 bool is_closed_pipe_write_error(const std::string& message) { return message == "Broken pipe (os error 32)"; }

@@ -13,6 +13,12 @@ void unset_env(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
 
 bool make_fifo(const std::string&) { return false; }
 
+// The C++ library does not tell links apart on Windows; the file system does.
+bool is_link(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // Windows opens a directory as a file and refuses the read: ERROR_ACCESS_DENIED
 // (the text is the system's own and differs between Windows and Wine).
 bool is_directory_read_error(const std::string& message) { return message.ends_with(" (os error 5)"); }
