@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
 #include "app/demo.h"
 #include "support/golden.h"
@@ -16,23 +15,7 @@ namespace {
 using testing::run;
 using testing::RunResult;
 
-// Replaces, after every `marker`, the text up to the first of `stop_chars`.
-std::string mask_after(std::string text, std::string_view marker, std::string_view stop_chars, std::string_view mask) {
-  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
-    at += marker.size();
-    const std::size_t end = text.find_first_of(stop_chars, at);
-    text.replace(at, end - at, mask);
-  }
-  return text;
-}
-
-// Replaces what differs from run to run: the two measured durations and the
-// milliseconds in the flash alpha card's id.
-std::string masked(const std::string& out) {
-  std::string text = mask_after(out, "Triaged in ", " ", "{duration}");
-  text = mask_after(text, "Generated in ", " ", "{duration}");
-  return mask_after(text, "ALPHA_DIXON_", " \n", "{ms}");
-}
+using testing::masked;
 
 TEST(DemoE2e, MatchesGoldenWithTimesMasked) {
   const RunResult r = run({"demo"});

@@ -67,7 +67,23 @@ std::string with_backslash_joins(std::string text, std::string_view root) {
   return text;
 }
 
+// Replaces, after every `marker`, the text up to the first of `stop_chars`.
+std::string mask_after(std::string text, std::string_view marker, std::string_view stop_chars, std::string_view mask) {
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    at += marker.size();
+    const std::size_t end = text.find_first_of(stop_chars, at);
+    text.replace(at, end - at, mask);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string masked(const std::string& demo_out) {
+  std::string text = mask_after(demo_out, "Triaged in ", " ", "{duration}");
+  text = mask_after(text, "Generated in ", " ", "{duration}");
+  return mask_after(text, "ALPHA_DIXON_", " \n", "{ms}");
+}
 
 std::string as_printed_here(std::string linux_text, std::string_view model_root) {
   if (!kOnWindows) return linux_text;

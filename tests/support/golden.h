@@ -32,6 +32,10 @@ std::optional<std::string> read_golden(const std::string& name);
 // `model_root` is the root that model paths in the text start with.
 std::string as_printed_here(std::string linux_text, std::string_view model_root = "C:/AI_Models");
 
+// A demonstration run's output with what differs from run to run masked: the
+// two measured durations and the milliseconds in the flash alpha card's id.
+std::string masked(const std::string& demo_out);
+
 // Standard error without what a loaded library adds on its own: on Windows,
 // the line "Failed to create DXGI factory." that ONNX Runtime prints at exit.
 std::string without_library_noise(std::string err);
