@@ -71,10 +71,11 @@ std::string load_error_text(int err, const std::wstring& path) {
 
 namespace dynamic_library_os {
 
-// A path is taken as it is, made absolute. A bare name is looked for beside
-// the program, then in the system folder, and loaded by the path found: the
-// loader's own search for a bare name would also look in the working
-// directory and on PATH, and take a module of that name already loaded.
+// A path is loaded as it is, made absolute, and named as given. A bare name
+// is looked for beside the program, then in the system folder, and loaded by
+// the path found: the loader's own search for a bare name would also look in
+// the working directory and on PATH, and take a module of that name that is
+// already loaded from anywhere.
 Attempt load(const std::string& name) {
   Attempt a;
   std::wstring wide = wide_from_utf8(name);
@@ -82,6 +83,7 @@ Attempt load(const std::string& name) {
   std::wstring path;
   if (wide.find_first_of(L"\\:") != std::wstring::npos) {
     path = full_path(wide);
+    a.file = name;
   } else {
     const std::wstring program = executable_path();
     const std::size_t sep = program.find_last_of(L"\\/");
@@ -97,7 +99,11 @@ Attempt load(const std::string& name) {
       return a;
     }
   }
-  a.file = utf8_from_wide(path);
+  if (a.file.empty()) a.file = utf8_from_wide(path);
+  if (!is_file(path)) {
+    a.reasons = a.file + ": " + os_error_text(ERROR_FILE_NOT_FOUND);
+    return a;
+  }
   a.handle = ::LoadLibraryExW(path.c_str(), nullptr, kSearchFlags);
   if (a.handle == nullptr) a.reasons = a.file + ": " + load_error_text(static_cast<int>(::GetLastError()), path);
   return a;

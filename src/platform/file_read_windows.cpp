@@ -20,8 +20,9 @@ int last_error() { return static_cast<int>(::GetLastError()); }
 
 HANDLE open_for_reading(const std::string& path) {
   // A directory does not open (access denied), as for any Windows program.
-  return ::CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // ReadFile: the count read, 0 at the end (a pipe whose writer has gone ends
@@ -54,8 +55,9 @@ class ConsoleInput {
     while (ready_.empty()) {
       char16_t units[4096];
       DWORD n = 0;
-      if (!::ReadConsoleW(h, units, sizeof units / sizeof units[0], &n, nullptr)) throw Error(os_error_text(last_error()));
-      // Ctrl+Z typed at the start of a read ends the input, as a byte read at
+      if (!::ReadConsoleW(h, units, sizeof units / sizeof units[0], &n, nullptr))
+        throw Error(os_error_text(last_error()));
+      // Ctrl+Z typed at the start of a line ends the input, as a byte read at
       // the console has it; so does a read that brings nothing (Ctrl+C).
       if (n == 0 || units[0] == 0x1A) {
         decoder_.finish(ready_);
@@ -106,7 +108,9 @@ InputFile::InputFile(const std::string& path) : handle_(reinterpret_cast<std::in
 
 InputFile::~InputFile() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
-std::optional<std::size_t> InputFile::regular_size() const { return regular_size_of(reinterpret_cast<HANDLE>(handle_)); }
+std::optional<std::size_t> InputFile::regular_size() const {
+  return regular_size_of(reinterpret_cast<HANDLE>(handle_));
+}
 
 std::size_t InputFile::read_some(void* buf, std::size_t size) {
   return read_or_throw(reinterpret_cast<HANDLE>(handle_), buf, size);

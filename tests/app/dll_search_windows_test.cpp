@@ -25,9 +25,10 @@ const std::string kMarker = std::string(TALVORINE_TEST_DLL_DIR) + "/marker.dll";
 // that are not Windows' own (ONNX Runtime's C++ runtime); and those that ONNX
 // Runtime may open itself (its DirectML part).
 const char* const kPlantedNames[] = {
-    "libonig.dll",      "libonig-5.dll",      "libcurl.dll",     "libcurl-4.dll",
-    "onnxruntime.dll",  "talvorine_pdf_reader.dll", "msvcp140.dll", "msvcp140_1.dll",
-    "msvcp140_atomic_wait.dll", "vcruntime140.dll", "vcruntime140_1.dll", "directml.dll",
+    "libonig.dll",      "libonig-5.dll",      "libcurl.dll",
+    "libcurl-4.dll",    "onnxruntime.dll",    "talvorine_pdf_reader.dll",
+    "msvcp140.dll",     "msvcp140_1.dll",     "msvcp140_atomic_wait.dll",
+    "vcruntime140.dll", "vcruntime140_1.dll", "directml.dll",
     "dxgi.dll",
 };
 
@@ -49,6 +50,16 @@ testing::RunResult run_in(const ScratchDir& cwd, std::vector<std::string> args, 
   return r;
 }
 
+// A run's output without what differs from run to run: the demonstration's
+// timings, and the scanner's shut-down line, which a machine busy enough to
+// delay the scanner past the demonstration's wait lets through.
+std::string comparable(const std::string& out) {
+  std::string text = testing::masked(out);
+  const std::string shut_down = "Financial Scanner Worker safely shut down.\n";
+  if (const std::size_t at = text.find(shut_down); at != std::string::npos) text.erase(at, shut_down.size());
+  return text;
+}
+
 TEST(DllSearch, DllsPlantedInTheWorkingDirectoryOrOnPathAreNeverLoaded) {
   ScratchDir models;
   add_models(models.path().string());
@@ -66,8 +77,8 @@ TEST(DllSearch, DllsPlantedInTheWorkingDirectoryOrOnPathAreNeverLoaded) {
   ASSERT_TRUE(std::filesystem::exists(control.file("control.dll.loaded")));
 
   const std::string path = environment_value("PATH").value_or("");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"analyze", "-s", "DIXON"},
-                                               std::vector<std::string>{"demo"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"analyze", "-s", "DIXON"}, std::vector<std::string>{"demo"}}) {
     SCOPED_TRACE(args[0]);
     const auto expected = run_in(clean, args, models.path().string(), path);
     ASSERT_EQ(expected.exit_code, 0) << expected.err;
@@ -75,10 +86,11 @@ TEST(DllSearch, DllsPlantedInTheWorkingDirectoryOrOnPathAreNeverLoaded) {
     const auto r = run_in(planted, args, models.path().string(), on_path.path().string() + ";" + path);
     EXPECT_EQ(r.exit_code, expected.exit_code) << r.err;
     EXPECT_EQ(r.err, expected.err);
-    EXPECT_EQ(testing::masked(r.out), testing::masked(expected.out));
+    EXPECT_EQ(comparable(r.out), comparable(expected.out));
   }
   for (const char* name : kPlantedNames) {
-    EXPECT_FALSE(std::filesystem::exists(planted.file(std::string(name) + ".loaded"))) << name << " in the working directory";
+    EXPECT_FALSE(std::filesystem::exists(planted.file(std::string(name) + ".loaded")))
+        << name << " in the working directory";
     EXPECT_FALSE(std::filesystem::exists(on_path.file(std::string(name) + ".loaded"))) << name << " on PATH";
   }
 }
@@ -95,25 +107,29 @@ TEST(DllSearch, ARuntimeThatCannotBeLoadedCostsOneLineThatSaysWhy) {
     testing::copy_file((bin.parent_path() / file).string(), program.file(file));
   }
   const std::string runtime = program.file("onnxruntime.dll");
-  const std::string prefix = "Failed to initialize BGE Reranker ONNX: ONNX Runtime library could not be loaded: "
-                             "failed loading onnxruntime.dll: " + runtime + ": ";
+  const std::string prefix =
+      "Failed to initialize BGE Reranker ONNX: ONNX Runtime library could not be loaded: "
+      "failed loading onnxruntime.dll: " +
+      runtime + ": ";
   struct Case {
     const char* what;
     void (*make)(const std::string& to);
     std::string reason;  // empty: the system's own text, checked below
   } cases[] = {
-      {"a runtime cut short", [](const std::string& to) { testing::copy_cut_short(TALVORINE_ORT_LIBRARY_PATH, to, 64 << 10); },
-       ""},
+      {"a runtime cut short",
+       [](const std::string& to) { testing::copy_cut_short(TALVORINE_ORT_LIBRARY_PATH, to, 64 << 10); }, ""},
       {"a runtime without a DLL it imports",
        [](const std::string& to) { testing::copy_file(std::string(TALVORINE_TEST_DLL_DIR) + "/needs_absent.dll", to); },
-       "a DLL that it needs is missing; the Microsoft Visual C++ 2015-2022 runtime (x64) may not be installed (os error 126)"},
+       "a DLL that it needs is missing; the Microsoft Visual C++ 2015-2022 runtime (x64) may not be installed (os "
+       "error 126)"},
   };
   const std::string path = environment_value("PATH").value_or("");
   ScratchDir cwd;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make(runtime);
-    const auto r = run_in(cwd, {"analyze", "-s", "DIXON"}, models.path().string(), path, program.file("talvorine-terminal.exe"));
+    const auto r =
+        run_in(cwd, {"analyze", "-s", "DIXON"}, models.path().string(), path, program.file("talvorine-terminal.exe"));
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_TRUE(r.err.starts_with(prefix)) << r.err;
     ASSERT_TRUE(r.err.ends_with("\n")) << r.err;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/system_libraries.h"
 #include "support/model_fixtures.h"
 
 namespace talvorine {
@@ -20,8 +21,10 @@ const std::string kOldVersion = testing::fake_onnxruntime("old_version");
 
 TEST(OrtLoadApi, UnusableRuntimesArePassedOverForTheNextCandidate) {
   // The real runtime by its path: under AddressSanitizer, whose dlopen is the
-  // caller, the test program's run path does not apply.
-  const OrtApi* table = ort::load_api({kNoEntry.c_str(), kOldVersion.c_str(), TALVORINE_ORT_LIBRARY_PATH});
+  // caller, the test program's run path does not apply. The one the program
+  // takes itself: Windows keeps two copies of a DLL apart.
+  const std::string own = own_library_path(kOnnxRuntimeLibrary);
+  const OrtApi* table = ort::load_api({kNoEntry.c_str(), kOldVersion.c_str(), own.c_str()});
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table, &ort::api());
 }

@@ -32,8 +32,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string load_error(const std::vector<std::string>& candidates,
-                       const DynamicLibrary::Check& usable = nullptr) {
+std::string load_error(const std::vector<std::string>& candidates, const DynamicLibrary::Check& usable = nullptr) {
   try {
     const DynamicLibrary lib = DynamicLibrary::open(candidates, usable);
     ADD_FAILURE() << "loaded " << lib.path();
@@ -89,9 +88,14 @@ TEST(DynamicLibraryWindows, ABareNameIsLookedForBesideTheProgramThenInTheSystemF
   EXPECT_THAT(lower(DynamicLibrary::open({"KERNEL32.dll"}).path()), EndsWith("\\system32\\kernel32.dll"));
 
   const std::string nowhere = load_error({"talvorine_nowhere.dll"});
-  EXPECT_THAT(nowhere, ::testing::StartsWith("failed loading talvorine_nowhere.dll: talvorine_nowhere.dll: not found in " +
-                                             executable_dir() + " or "));
+  EXPECT_THAT(nowhere,
+              ::testing::StartsWith("failed loading talvorine_nowhere.dll: talvorine_nowhere.dll: not found in " +
+                                    executable_dir() + " or "));
   EXPECT_THAT(lower(nowhere), EndsWith("\\system32"));
+
+  const std::string missing = native(executable_dir() + "/talvorine_missing.dll");
+  EXPECT_THAT(load_error({missing}), AllOf(::testing::StartsWith("failed loading " + missing + ": " + missing + ": "),
+                                           EndsWith(" (os error 2)")));
 
   const DynamicLibrary::Check refuse = [](const DynamicLibrary&) { throw Error("refused"); };
   EXPECT_EQ(load_error({"libonig.dll", own}, refuse), "failed loading libonig.dll: " + own + ": refused");
