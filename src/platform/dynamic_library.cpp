@@ -1,5 +1,7 @@
 #include "platform/dynamic_library.h"
 
+#include <algorithm>
+
 #include "platform/dynamic_library_os.h"
 #include "platform/error.h"
 
@@ -12,10 +14,18 @@ DynamicLibrary DynamicLibrary::open(std::initializer_list<const char*> names, co
 DynamicLibrary DynamicLibrary::open(const std::vector<std::string>& names, const Check& usable) {
   std::string tried;
   std::string reasons;
+  std::vector<std::string> files;
   for (const std::string& name : names) {
+    dynamic_library_os::Attempt a = dynamic_library_os::load(name);
+    // A name that leads to a file already tried (a bare name found beside the
+    // program, and then that file's path) adds nothing.
+    if (!a.file.empty() && std::find(files.begin(), files.end(), a.file) != files.end()) {
+      if (a.handle != nullptr) dynamic_library_os::unload(a.handle);
+      continue;
+    }
+    if (!a.file.empty()) files.push_back(a.file);
     if (!tried.empty()) tried += ", ";
     tried += name;
-    dynamic_library_os::Attempt a = dynamic_library_os::load(name);
     add_reason(reasons, a.reasons);
     if (a.handle == nullptr) continue;
     if (!usable) return DynamicLibrary(a.handle, a.file);

@@ -24,7 +24,8 @@ std::optional<std::string> environment_value(const char* name);
 // Sets the standard streams up before anything is written: a write to a
 // closed pipe fails with an error instead of ending the process with a
 // signal; on Windows the streams pass bytes unchanged (no CR added or
-// removed) and a console interprets colour sequences.
+// removed) and a console interprets colour sequences, and DLLs are looked
+// for only in the program's folder and the system's from here on.
 void prepare_standard_streams();
 
 // The logical processors this process may run on, at least 1.

@@ -59,6 +59,10 @@ std::optional<std::string> environment_value(const char* name) {
 void prepare_standard_streams() {
   // A missing library is reported to the program, not in a dialog box.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // Every DLL loaded from here on, and every DLL that one imports or loads
+  // itself, comes from the program's folder or the system's: never from the
+  // working directory or PATH.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The program writes through the system's handles; the C runtime's own
   // streams, should anything use them, pass bytes unchanged too.
   _setmode(_fileno(stdin), _O_BINARY);

@@ -13,11 +13,6 @@ HANDLE handle_of(StdStream stream) {
   return ::GetStdHandle(stream == StdStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(h, &mode) != 0;
-}
-
 // One call writes at most this much.
 constexpr std::size_t kMaxWrite = 1 << 20;
 

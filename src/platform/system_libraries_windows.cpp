@@ -2,9 +2,11 @@
 
 namespace talvorine {
 
-// The name libtool gives the DLL, then the one of a CMake build.
-DynamicLibrary open_oniguruma() { return DynamicLibrary::open({"libonig-5.dll", "libonig.dll"}); }
-DynamicLibrary open_curl() { return DynamicLibrary::open({"libcurl-4.dll", "libcurl.dll"}); }
+// The DLLs the program ships beside itself, by the names they have there
+// (platform/dynamic_library_windows.cpp looks for a bare name only beside the
+// program and in the system folder).
+DynamicLibrary open_oniguruma() { return DynamicLibrary::open({"libonig.dll"}); }
+DynamicLibrary open_curl() { return DynamicLibrary::open({"libcurl.dll"}); }
 
 const char* const kPdfReaderModule = "talvorine_pdf_reader.dll";
 const char* const kOnnxRuntimeLibrary = "onnxruntime.dll";

@@ -15,7 +15,15 @@ std::wstring wide_from_utf8(std::string_view text);
 // as such.
 std::string utf8_from_wide(std::wstring_view text);
 
+// Whether `handle` (a HANDLE) is a console's.
+bool is_console(void* handle);
+
 // The full path of the running executable; empty when the system fails.
 std::wstring executable_path();
+
+// os_error_text (platform/error.h) for a failure about the file `name`: the
+// system's text with its first insert filled with the name ("%1 is not a
+// valid Win32 application."), other inserts left as they stand.
+std::string os_error_text_about(int errnum, std::string_view name);
 
 }  // namespace talvorine

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/text.h"
+#include "platform/utf16_decoder.h"
 
 namespace talvorine {
 
@@ -18,23 +18,18 @@ std::wstring wide_from_utf8(std::string_view text) {
 }
 
 std::string utf8_from_wide(std::wstring_view text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = static_cast<char16_t>(text[i]);
-    const bool high = c >= 0xD800 && c <= 0xDBFF;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[++i]) - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      // An unpaired surrogate: ED A0..BF xx, the form that UTF-8 forbids.
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-      continue;
-    }
-    append_utf8(out, c);
-  }
+  Utf16Decoder decoder;
+  decoder.decode(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()), out);
+  decoder.finish(out);
   return out;
+}
+
+bool is_console(void* handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
 }
 
 std::wstring executable_path() {

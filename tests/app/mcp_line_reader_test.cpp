@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "support/test_input.h"
+#include "support/test_system.h"
 
 namespace talvorine {
 namespace {
@@ -92,6 +93,22 @@ TEST(McpLineReader, TheCapCountsALineWithoutItsEnd) {
       {{"ok\n", "12345678\r"}, {"ok"}},
   };
   for (const Case& c : cases) EXPECT_EQ(read_chunks(c.chunks, 8), c.lines) << ::testing::PrintToString(c.chunks);
+}
+
+// A client on a message pipe may send a message of no bytes: the server reads
+// on, and the lines around it are answered.
+TEST(McpLineReader, AMessageOfNoBytesDoesNotEndTheInput) {
+  if (!testing::kOnWindows) GTEST_SKIP() << "Linux's pipes carry no messages";
+  struct Case {
+    std::vector<std::string> chunks;
+    Lines lines;
+  } cases[] = {
+      {{"{\"id\":1}\n", "", "{\"id\":2}\n"}, {"{\"id\":1}", "{\"id\":2}"}},
+      {{"", "ok\n"}, {"ok"}},
+      {{"par", "", "tial\n", ""}, {"partial"}},
+      {{"last", ""}, {"last"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_chunks(c.chunks, 64), c.lines) << ::testing::PrintToString(c.chunks);
 }
 
 TEST(McpLineReader, InvalidUtf8EndsReading) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/system_libraries.h"
 #include "support/model_fixtures.h"
 
 namespace talvorine {
@@ -19,8 +20,10 @@ const std::string kNoEntry = testing::fake_onnxruntime("no_entry");
 const std::string kOldVersion = testing::fake_onnxruntime("old_version");
 
 TEST(OrtLoadApi, UnusableRuntimesArePassedOverForTheNextCandidate) {
-  // The real runtime by its path: the test program has no run path.
-  const OrtApi* table = ort::load_api({kNoEntry.c_str(), kOldVersion.c_str(), TALVORINE_ORT_LIBRARY_PATH});
+  // The runtime that the program takes itself, by its path: the test program
+  // has no run path, and Windows keeps two copies of a DLL apart.
+  const std::string own = own_library_path(kOnnxRuntimeLibrary);
+  const OrtApi* table = ort::load_api({kNoEntry.c_str(), kOldVersion.c_str(), own.c_str()});
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table, &ort::api());
 }

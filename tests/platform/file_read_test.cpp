@@ -32,5 +32,27 @@ TEST(FileRead, AMessageLongerThanTheReadComesInPieces) {
   EXPECT_EQ(all, "0123456789ab" + std::string(5000, 'z'));
 }
 
+// A message of no bytes on a message pipe (a writer's write of nothing) is
+// not the end of the input: only the end of the pipe is.
+TEST(FileRead, AMessageOfNoBytesIsNotTheEnd) {
+  if (!testing::kOnWindows) GTEST_SKIP() << "Linux's pipes carry no messages";
+  struct Case {
+    std::vector<std::string> messages;
+    std::vector<std::string> reads;
+  } cases[] = {
+      {{"ab", "", "cd"}, {"ab", "cd"}},
+      {{"", "ab"}, {"ab"}},
+      {{"ab", "", "", ""}, {"ab"}},
+      {{""}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto input = testing::TestInput::chunks(c.messages);
+    std::vector<std::string> reads;
+    char buf[16];
+    while (const std::size_t n = read_descriptor(input.fd(), buf, sizeof buf)) reads.emplace_back(buf, n);
+    EXPECT_EQ(reads, c.reads) << ::testing::PrintToString(c.messages);
+  }
+}
+
 }  // namespace
 }  // namespace talvorine

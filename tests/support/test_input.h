@@ -14,9 +14,9 @@ class TestInput {
  public:
   // A file holding `data`, positioned at its start; it goes away when closed.
   static TestInput file(const std::string& data);
-  // A stream that delivers each of `chunks` (none empty) in a read of its own,
-  // then ends. All are written before it is returned: together they stay
-  // under 64 KiB.
+  // A stream that delivers each of `chunks` in a read of its own, then ends.
+  // All are written before it is returned: together they stay under 64 KiB.
+  // Only Windows' message pipes carry an empty one (a message of no bytes).
   static TestInput chunks(const std::vector<std::string>& chunks);
   // A directory opened so that reading it fails (with open_directory_read_error()).
   static TestInput directory();
