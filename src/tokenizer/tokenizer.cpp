@@ -12,6 +12,7 @@
 #include "tokenizer/normalizers.h"
 #include "tokenizer/post_processors.h"
 #include "tokenizer/pre_tokenizers.h"
+#include "tokenizer/unicode.h"
 
 namespace talvorine {
 
@@ -77,17 +78,41 @@ Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const st
   return Tokenizer(std::move(impl));
 }
 
+namespace {
+
+// Whether the normalizer keeps the first character of `text`: where it drops
+// it (white space under Strip, a control character under clean_text), what
+// follows does not start at the origin of the input.
+bool keeps_first_character(const Normalizer& normalizer, std::string_view text) {
+  std::size_t end = 0;
+  next_code_point(text, end);
+  std::string first(text.substr(0, end));
+  normalizer.normalize(first);
+  return !first.empty();
+}
+
+}  // namespace
+
 Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
   if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
   Ids ids;
+  // Truncation on the right stops the model once the sequence has as many
+  // ids as it keeps: what follows would be cut, and is not encoded.
+  const std::size_t enough = truncation && truncation->direction == Side::Right ? truncation->max_length : SIZE_MAX;
   std::vector<Piece> pieces;
   for (const Span& raw : added.find(text, false)) {
     if (raw.id) {
       ids.push_back(*raw.id);
       continue;
     }
+    // Nothing makes tokens out of empty text, whatever the normalizer would add.
+    if (raw.start == raw.end) continue;
     std::string segment(text.substr(raw.start, raw.end - raw.start));
-    if (normalizer) normalizer->normalize(segment);
+    bool at_origin = raw.start == 0;
+    if (normalizer) {
+      if (at_origin) at_origin = keeps_first_character(*normalizer, segment);
+      normalizer->normalize(segment);
+    }
     for (const Span& span : added.find(segment, true)) {
       if (span.id) {
         ids.push_back(*span.id);
@@ -95,9 +120,12 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
       }
       if (span.start == span.end) continue;
       pieces.clear();
-      pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), raw.start == 0 && span.start == 0});
+      pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), at_origin && span.start == 0});
       if (pre_tokenizer) pre_tokenizer->pre_tokenize(pieces);
-      for (const Piece& p : pieces) model->tokenize(p.text, ids);
+      for (const Piece& p : pieces) {
+        model->tokenize(p.text, ids);
+        if (ids.size() >= enough) return ids;
+      }
     }
   }
   return ids;
@@ -107,8 +135,13 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
   bool pair = parts.size() == 2;
   if (truncation) {
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
-    // With fewer places than special tokens nothing is cut, as in Hugging Face tokenizers.
-    if (added_count <= truncation->max_length) truncation->apply(parts, truncation->max_length - added_count);
+    // With fewer places than special tokens, each sequence keeps as many ids
+    // as there are places, and at least one, as in Hugging Face tokenizers.
+    if (added_count <= truncation->max_length) {
+      truncation->apply(parts, truncation->max_length - added_count);
+    } else {
+      truncation->apply_each(parts, std::max<std::size_t>(truncation->max_length, 1));
+    }
   }
   if (post_processor) post_processor->process(parts, add_special_tokens);
   Encoding enc;

@@ -480,15 +480,17 @@ async function ours(jobs) {
   return results;
 }
 
-async function in_parallel(jobs, fn) {
+async function in_parallel(jobs, fn, label = null) {
   const batches = [];
   for (let i = 0; i < jobs.length; i += BATCH) batches.push(jobs.slice(i, i + BATCH));
   const out = new Array(batches.length);
   let next = 0;
+  let done = 0;
   await Promise.all(Array.from({ length: JOBS }, async () => {
     while (next < batches.length) {
       const b = next++;
       out[b] = await fn(batches[b]);
+      if (label && ++done % 50 === 0) process.stderr.write(`${label}: ${done * BATCH} of ${jobs.length} definitions\n`);
     }
   }));
   return out.flat();
@@ -496,7 +498,7 @@ async function in_parallel(jobs, fn) {
 
 // Both sides on a list of jobs; the project also decodes the reference's ids.
 async function both(jobs) {
-  const ref = await in_parallel(jobs, reference);
+  const ref = await in_parallel(jobs, reference, jobs.length > 1000 ? "reference" : null);
   const with_decodes = jobs.map((j, i) => ({
     ...j, decode: ref[i] && ref[i].encodings ? ref[i].encodings.map((e) => e.ids || []) : [],
   }));
