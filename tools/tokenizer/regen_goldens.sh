@@ -23,4 +23,5 @@ $gen xlmr_unigram $f/xlmr_unigram.json --pairs 300 --decode-all & pids+=($!)
 $gen qwen3 "$qwen" & pids+=($!)
 $gen qwen3_gpt2_pretokenizer "$tmp/qwen_gpt2.json" --every 5 --no-decode & pids+=($!)
 node tools/tokenizer/make_added_token_goldens.mjs & pids+=($!)
+node tools/tokenizer/make_pipeline_goldens.mjs & pids+=($!)
 for p in "${pids[@]}"; do wait "$p"; done
