@@ -28,8 +28,9 @@ struct Tokenizer::Impl {
   std::optional<Truncation> truncation;
   std::optional<Padding> padding;
 
-  Ids encode_sequence(std::string_view text) const;
-  Encoding finish(std::vector<Ids> parts, bool add_special_tokens) const;
+  // `cut_short` tells whether truncation stopped the model before the end of the text.
+  Ids encode_sequence(std::string_view text, bool& cut_short) const;
+  Encoding finish(std::vector<Ids> parts, bool add_special_tokens, bool cut_short) const;
 };
 
 namespace {
@@ -93,14 +94,17 @@ bool keeps_first_character(const Normalizer& normalizer, std::string_view text) 
 
 }  // namespace
 
-Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
+Ids Tokenizer::Impl::encode_sequence(std::string_view text, bool& cut_short) const {
   if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
+  cut_short = false;
   Ids ids;
   // Truncation on the right stops the model once the sequence has as many
   // ids as it keeps: what follows would be cut, and is not encoded.
   const std::size_t enough = truncation && truncation->direction == Side::Right ? truncation->max_length : SIZE_MAX;
   std::vector<Piece> pieces;
-  for (const Span& raw : added.find(text, false)) {
+  const std::vector<Span> raws = added.find(text, false);
+  for (std::size_t r = 0; r < raws.size(); ++r) {
+    const Span& raw = raws[r];
     if (raw.id) {
       ids.push_back(*raw.id);
       continue;
@@ -113,7 +117,9 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
       if (at_origin) at_origin = keeps_first_character(*normalizer, segment);
       normalizer->normalize(segment);
     }
-    for (const Span& span : added.find(segment, true)) {
+    const std::vector<Span> spans = added.find(segment, true);
+    for (std::size_t s = 0; s < spans.size(); ++s) {
+      const Span& span = spans[s];
       if (span.id) {
         ids.push_back(*span.id);
         continue;
@@ -122,18 +128,25 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
       pieces.clear();
       pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), at_origin && span.start == 0});
       if (pre_tokenizer) pre_tokenizer->pre_tokenize(pieces);
-      for (const Piece& p : pieces) {
-        model->tokenize(p.text, ids);
-        if (ids.size() >= enough) return ids;
+      for (std::size_t k = 0; k < pieces.size(); ++k) {
+        model->tokenize(pieces[k].text, ids);
+        if (ids.size() >= enough) {
+          cut_short = k + 1 < pieces.size() || s + 1 < spans.size() || r + 1 < raws.size();
+          return ids;
+        }
       }
     }
   }
   return ids;
 }
 
-Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens) const {
+Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens, bool cut_short) const {
   bool pair = parts.size() == 2;
   if (truncation) {
+    // Text left out counts as too long, whatever it would have made.
+    if (cut_short && !pair && truncation->strategy == Truncation::Strategy::OnlySecond) {
+      throw Error("truncation: the second sequence is missing");
+    }
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
     // With fewer places than special tokens, each sequence keeps as many ids
     // as there are places, and at least one, as in Hugging Face tokenizers.
@@ -153,15 +166,17 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
 
 Encoding Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  parts.push_back(impl_->encode_sequence(text));
-  return impl_->finish(std::move(parts), add_special_tokens);
+  bool cut_short = false;
+  parts.push_back(impl_->encode_sequence(text, cut_short));
+  return impl_->finish(std::move(parts), add_special_tokens, cut_short);
 }
 
 Encoding Tokenizer::encode_pair(std::string_view first, std::string_view second, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  parts.push_back(impl_->encode_sequence(first));
-  parts.push_back(impl_->encode_sequence(second));
-  return impl_->finish(std::move(parts), add_special_tokens);
+  bool first_cut = false, second_cut = false;
+  parts.push_back(impl_->encode_sequence(first, first_cut));
+  parts.push_back(impl_->encode_sequence(second, second_cut));
+  return impl_->finish(std::move(parts), add_special_tokens, first_cut || second_cut);
 }
 
 std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_special_tokens) const {

@@ -93,6 +93,12 @@ const DEFS = [
         special_tokens: { X: { id: "X", ids: [9], tokens: ["X"] } } } },
     texts: ["a b c d e", "a", ""],
   })),
+  ...[1, 3].map((n) => ({
+    what: `OnlySecond with one sequence, max_length ${n}: text left out counts as too long`,
+    definition: { truncation: { ...truncation(n), strategy: "OnlySecond" }, pre_tokenizer: { type: "WhitespaceSplit" },
+      model: wordlevel({ a: 0, b: 1, "[UNK]": 2 }) },
+    texts: ["a", "a b", "a b c", "ab", "a b c d"],
+  })),
   { what: "truncation on the left encodes every word",
     definition: { truncation: truncation(1, "Left"), pre_tokenizer: { type: "WhitespaceSplit" },
       model: wordlevel({ a: 0, b: 4, c: 5 }, "zz"), post_processor: bert },
