@@ -28,8 +28,13 @@ struct Tokenizer::Impl {
   std::optional<Truncation> truncation;
   std::optional<Padding> padding;
 
-  // `cut_short` tells whether truncation stopped the model before the end of the text.
-  Ids encode_sequence(std::string_view text, bool& cut_short) const;
+  // How many ids a sequence needs before the model may stop: truncation
+  // would cut the rest. None without truncation.
+  std::size_t enough_ids(bool add_special_tokens, bool pair) const;
+  // `cut_short` tells whether the model stopped, at `enough` ids, before the end of the text.
+  Ids encode_sequence(std::string_view text, std::size_t enough, bool& cut_short) const;
+  template <class F>
+  void for_each_item(std::string_view text, F&& f) const;
   Encoding finish(std::vector<Ids> parts, bool add_special_tokens, bool cut_short) const;
 };
 
@@ -94,19 +99,14 @@ bool keeps_first_character(const Normalizer& normalizer, std::string_view text) 
 
 }  // namespace
 
-Ids Tokenizer::Impl::encode_sequence(std::string_view text, bool& cut_short) const {
-  if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
-  cut_short = false;
-  Ids ids;
-  // Truncation on the right stops the model once the sequence has as many
-  // ids as it keeps: what follows would be cut, and is not encoded.
-  const std::size_t enough = truncation && truncation->direction == Side::Right ? truncation->max_length : SIZE_MAX;
+// Calls f(id, piece) for each added token (its id, and a null piece) and
+// each pre-tokenized piece (no id) of `text`, in order, until f returns false.
+template <class F>
+void Tokenizer::Impl::for_each_item(std::string_view text, F&& f) const {
   std::vector<Piece> pieces;
-  const std::vector<Span> raws = added.find(text, false);
-  for (std::size_t r = 0; r < raws.size(); ++r) {
-    const Span& raw = raws[r];
+  for (const Span& raw : added.find(text, false)) {
     if (raw.id) {
-      ids.push_back(*raw.id);
+      if (!f(raw.id, nullptr)) return;
       continue;
     }
     // Nothing makes tokens out of empty text, whatever the normalizer would add.
@@ -117,42 +117,108 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text, bool& cut_short) con
       if (at_origin) at_origin = keeps_first_character(*normalizer, segment);
       normalizer->normalize(segment);
     }
-    const std::vector<Span> spans = added.find(segment, true);
-    for (std::size_t s = 0; s < spans.size(); ++s) {
-      const Span& span = spans[s];
+    for (const Span& span : added.find(segment, true)) {
       if (span.id) {
-        ids.push_back(*span.id);
+        if (!f(span.id, nullptr)) return;
         continue;
       }
       if (span.start == span.end) continue;
       pieces.clear();
       pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), at_origin && span.start == 0});
       if (pre_tokenizer) pre_tokenizer->pre_tokenize(pieces);
-      for (std::size_t k = 0; k < pieces.size(); ++k) {
-        model->tokenize(pieces[k].text, ids);
-        if (ids.size() >= enough) {
-          cut_short = k + 1 < pieces.size() || s + 1 < spans.size() || r + 1 < raws.size();
-          return ids;
-        }
+      for (const Piece& p : pieces) {
+        if (!f(std::nullopt, &p.text)) return;
       }
     }
   }
+}
+
+std::size_t Tokenizer::Impl::enough_ids(bool add_special_tokens, bool pair) const {
+  if (!truncation) return SIZE_MAX;
+  std::size_t specials = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
+  // OnlySecond with fewer places than special tokens cuts nothing.
+  if (truncation->strategy == Truncation::Strategy::OnlySecond && truncation->max_length < specials) return SIZE_MAX;
+  return truncation->max_length;
+}
+
+Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough, bool& cut_short) const {
+  if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
+  cut_short = false;
+  Ids ids;
+  if (enough == SIZE_MAX) {
+    for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
+      if (id) {
+        ids.push_back(*id);
+      } else {
+        model->tokenize(*piece, ids);
+      }
+      return true;
+    });
+    return ids;
+  }
+  // Truncation stops the model once the sequence has as many ids as it
+  // keeps, counting from the side it keeps: the rest would be cut, and is not
+  // encoded. The model encodes at least one piece.
+  if (truncation->direction == Side::Right) {
+    bool full = false;
+    for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
+      if (full) {
+        cut_short = true;
+        return false;
+      }
+      if (id) {
+        ids.push_back(*id);
+      } else {
+        model->tokenize(*piece, ids);
+        full = ids.size() >= enough;
+      }
+      return true;
+    });
+    return ids;
+  }
+  struct Item {
+    std::optional<std::uint32_t> id;
+    std::string piece;
+  };
+  std::vector<Item> items;
+  for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
+    items.push_back(Item{id, piece ? *piece : std::string()});
+    return true;
+  });
+  std::vector<Ids> encoded(items.size());
+  std::size_t count = 0, first = items.size();
+  while (first > 0) {
+    if (count >= enough && first < items.size() && !items[first].id) {
+      cut_short = true;
+      break;
+    }
+    Item& item = items[--first];
+    if (item.id) {
+      encoded[first].push_back(*item.id);
+    } else {
+      model->tokenize(item.piece, encoded[first]);
+    }
+    count += encoded[first].size();
+  }
+  ids.reserve(count);
+  for (std::size_t i = first; i < items.size(); ++i) ids.insert(ids.end(), encoded[i].begin(), encoded[i].end());
   return ids;
 }
 
 Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens, bool cut_short) const {
   bool pair = parts.size() == 2;
   if (truncation) {
-    // Text left out counts as too long, whatever it would have made.
-    if (cut_short && !pair && truncation->strategy == Truncation::Strategy::OnlySecond) {
-      throw Error("truncation: the second sequence is missing");
-    }
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
-    // With fewer places than special tokens, each sequence keeps as many ids
-    // as there are places, and at least one, as in Hugging Face tokenizers.
     if (added_count <= truncation->max_length) {
-      truncation->apply(parts, truncation->max_length - added_count);
-    } else {
+      const std::size_t room = truncation->max_length - added_count;
+      // Text left out counts as too long, whatever it would have made.
+      if (cut_short && room > 0 && !pair && truncation->strategy == Truncation::Strategy::OnlySecond) {
+        throw Error("truncation: the second sequence is missing");
+      }
+      truncation->apply(parts, room);
+    } else if (truncation->strategy != Truncation::Strategy::OnlySecond) {
+      // With fewer places than special tokens, each sequence keeps as many
+      // ids as there are places, and at least one, as in Hugging Face tokenizers.
       truncation->apply_each(parts, std::max<std::size_t>(truncation->max_length, 1));
     }
   }
@@ -167,15 +233,16 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
 Encoding Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
   std::vector<Ids> parts;
   bool cut_short = false;
-  parts.push_back(impl_->encode_sequence(text, cut_short));
+  parts.push_back(impl_->encode_sequence(text, impl_->enough_ids(add_special_tokens, false), cut_short));
   return impl_->finish(std::move(parts), add_special_tokens, cut_short);
 }
 
 Encoding Tokenizer::encode_pair(std::string_view first, std::string_view second, bool add_special_tokens) const {
   std::vector<Ids> parts;
   bool first_cut = false, second_cut = false;
-  parts.push_back(impl_->encode_sequence(first, first_cut));
-  parts.push_back(impl_->encode_sequence(second, second_cut));
+  const std::size_t enough = impl_->enough_ids(add_special_tokens, true);
+  parts.push_back(impl_->encode_sequence(first, enough, first_cut));
+  parts.push_back(impl_->encode_sequence(second, enough, second_cut));
   return impl_->finish(std::move(parts), add_special_tokens, first_cut || second_cut);
 }
 
