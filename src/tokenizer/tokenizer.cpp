@@ -30,12 +30,12 @@ struct Tokenizer::Impl {
 
   // How many ids a sequence needs before the model may stop: truncation
   // would cut the rest. None without truncation.
-  std::size_t enough_ids(bool add_special_tokens, bool pair) const;
-  // `cut_short` tells whether the model stopped, at `enough` ids, before the end of the text.
-  Ids encode_sequence(std::string_view text, std::size_t enough, bool& cut_short) const;
+  std::size_t enough_ids() const;
+  // The model stops once the sequence has `enough` ids.
+  Ids encode_sequence(std::string_view text, std::size_t enough) const;
   template <class F>
   void for_each_item(std::string_view text, F&& f) const;
-  Encoding finish(std::vector<Ids> parts, bool add_special_tokens, bool cut_short) const;
+  Encoding finish(std::vector<Ids> parts, bool add_special_tokens) const;
 };
 
 namespace {
@@ -133,17 +133,14 @@ void Tokenizer::Impl::for_each_item(std::string_view text, F&& f) const {
   }
 }
 
-std::size_t Tokenizer::Impl::enough_ids(bool add_special_tokens, bool pair) const {
-  if (!truncation) return SIZE_MAX;
-  std::size_t specials = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
-  // OnlySecond with fewer places than special tokens cuts nothing.
-  if (truncation->strategy == Truncation::Strategy::OnlySecond && truncation->max_length < specials) return SIZE_MAX;
+std::size_t Tokenizer::Impl::enough_ids() const {
+  // OnlySecond cuts the second sequence alone: the model encodes all of the first.
+  if (!truncation || truncation->strategy == Truncation::Strategy::OnlySecond) return SIZE_MAX;
   return truncation->max_length;
 }
 
-Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough, bool& cut_short) const {
+Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough) const {
   if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
-  cut_short = false;
   Ids ids;
   if (enough == SIZE_MAX) {
     for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
@@ -162,10 +159,7 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough, 
   if (truncation->direction == Side::Right) {
     bool full = false;
     for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
-      if (full) {
-        cut_short = true;
-        return false;
-      }
+      if (full) return false;
       if (id) {
         ids.push_back(*id);
       } else {
@@ -188,10 +182,7 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough, 
   std::vector<Ids> encoded(items.size());
   std::size_t count = 0, first = items.size();
   while (first > 0) {
-    if (count >= enough && first < items.size() && !items[first].id) {
-      cut_short = true;
-      break;
-    }
+    if (count >= enough && first < items.size() && !items[first].id) break;
     Item& item = items[--first];
     if (item.id) {
       encoded[first].push_back(*item.id);
@@ -205,17 +196,12 @@ Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough, 
   return ids;
 }
 
-Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens, bool cut_short) const {
+Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens) const {
   bool pair = parts.size() == 2;
   if (truncation) {
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
     if (added_count <= truncation->max_length) {
-      const std::size_t room = truncation->max_length - added_count;
-      // Text left out counts as too long, whatever it would have made.
-      if (cut_short && room > 0 && !pair && truncation->strategy == Truncation::Strategy::OnlySecond) {
-        throw Error("truncation: the second sequence is missing");
-      }
-      truncation->apply(parts, room);
+      truncation->apply(parts, truncation->max_length - added_count);
     } else if (truncation->strategy != Truncation::Strategy::OnlySecond) {
       // With fewer places than special tokens, each sequence keeps as many
       // ids as there are places, and at least one, as in Hugging Face tokenizers.
@@ -232,18 +218,16 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
 
 Encoding Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  bool cut_short = false;
-  parts.push_back(impl_->encode_sequence(text, impl_->enough_ids(add_special_tokens, false), cut_short));
-  return impl_->finish(std::move(parts), add_special_tokens, cut_short);
+  parts.push_back(impl_->encode_sequence(text, impl_->enough_ids()));
+  return impl_->finish(std::move(parts), add_special_tokens);
 }
 
 Encoding Tokenizer::encode_pair(std::string_view first, std::string_view second, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  bool first_cut = false, second_cut = false;
-  const std::size_t enough = impl_->enough_ids(add_special_tokens, true);
-  parts.push_back(impl_->encode_sequence(first, enough, first_cut));
-  parts.push_back(impl_->encode_sequence(second, enough, second_cut));
-  return impl_->finish(std::move(parts), add_special_tokens, first_cut || second_cut);
+  const std::size_t enough = impl_->enough_ids();
+  parts.push_back(impl_->encode_sequence(first, enough));
+  parts.push_back(impl_->encode_sequence(second, enough));
+  return impl_->finish(std::move(parts), add_special_tokens);
 }
 
 std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_special_tokens) const {
@@ -255,6 +239,8 @@ std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_s
     if (skip_special_tokens && impl_->added.is_special(*token)) continue;
     tokens.push_back(std::move(*token));
   }
+  // No tokens decode to nothing, whatever a decoder would make of empty text.
+  if (tokens.empty()) return {};
   if (impl_->decoder) {
     impl_->decoder->decode_chain(tokens);
     std::string out;

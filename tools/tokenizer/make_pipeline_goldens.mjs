@@ -94,10 +94,10 @@ const DEFS = [
     texts: ["a b c d e", "a", ""],
   })),
   ...[0, 1, 3].map((n) => ({
-    what: `OnlySecond with one sequence, max_length ${n}: text left out counts as too long`,
+    what: `OnlySecond with one sequence, max_length ${n}: the model encodes it all`,
     definition: { truncation: { ...truncation(n), strategy: "OnlySecond" }, pre_tokenizer: { type: "WhitespaceSplit" },
       model: wordlevel({ a: 0, b: 1, "[UNK]": 2 }) },
-    texts: ["a", "a b", "a b c", "ab", "a b c d"],
+    texts: ["a", "a b", "a b c", "ab", "a b c d", "a q"],
   })),
   ...[[0, "Right"], [1, "Left"], [2, "Right"], [3, "Left"]].map(([n, direction]) => ({
     what: `OnlySecond with special tokens, max_length ${n} on the ${direction.toLowerCase()}`,
@@ -143,6 +143,11 @@ const DEFS = [
     definition: { normalizer: { type: "Prepend", prepend: "\u2581" }, model: wordlevel({ "\u2581": 0, "[UNK]": 3 }),
       post_processor: bert },
     texts: ["", " "] },
+
+  { what: "no ids decode to nothing, whatever the decoder makes of empty text",
+    definition: { normalizer: { type: "Replace", pattern: { Regex: "\\p{L}+" }, content: "" },
+      decoder: { type: "Replace", pattern: { Regex: "a*" }, content: "B" }, model: wordlevel({ a: 0, "[UNK]": 1 }) },
+    texts: ["", "b", "a1"] },
 
   // WordLevel.
   { what: "WordLevel with its unknown token",
