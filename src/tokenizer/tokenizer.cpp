@@ -27,6 +27,8 @@ struct Tokenizer::Impl {
   AddedVocabulary added;
   std::optional<Truncation> truncation;
   std::optional<Padding> padding;
+  // Whether the pre-tokenizer treats the piece at the start of the input apart.
+  bool origin_matters = false;
 
   // How many ids a sequence needs before the model may stop: truncation
   // would cut the rest. None without truncation.
@@ -65,6 +67,7 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   auto impl = std::make_shared<Impl>();
   impl->normalizer = optional_component<Normalizer>(root, "normalizer", make_normalizer);
   impl->pre_tokenizer = optional_component<PreTokenizer>(root, "pre_tokenizer", make_pre_tokenizer);
+  impl->origin_matters = impl->pre_tokenizer && impl->pre_tokenizer->uses_origin();
   impl->model = make_model(required(root, "model", "tokenizer definition"));
   impl->post_processor = optional_component<PostProcessor>(root, "post_processor", make_post_processor);
   impl->decoder = optional_component<Decoder>(root, "decoder", make_decoder);
@@ -114,7 +117,7 @@ void Tokenizer::Impl::for_each_item(std::string_view text, F&& f) const {
     std::string segment(text.substr(raw.start, raw.end - raw.start));
     bool at_origin = raw.start == 0;
     if (normalizer) {
-      if (at_origin) at_origin = keeps_first_character(*normalizer, segment);
+      if (at_origin && origin_matters) at_origin = keeps_first_character(*normalizer, segment);
       normalizer->normalize(segment);
     }
     for (const Span& span : added.find(segment, true)) {
