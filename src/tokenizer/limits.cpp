@@ -92,10 +92,6 @@ void Truncation::apply(std::vector<Ids>& parts, std::size_t max_length) const {
   truncate(target, target.size() - to_remove, direction);
 }
 
-void Truncation::apply_each(std::vector<Ids>& parts, std::size_t length) const {
-  for (Ids& p : parts) truncate(p, length, direction);
-}
-
 std::optional<Padding> Padding::from_json(const Json* def) {
   if (def == nullptr || def->is_null()) return std::nullopt;
   Padding p;

@@ -22,8 +22,6 @@ struct Truncation {
   static std::optional<Truncation> from_json(const Json* def);
   // Shortens the sequence(s) so that together they hold at most `max_length`.
   void apply(std::vector<Ids>& parts, std::size_t max_length) const;
-  // Shortens each sequence to at most `length`.
-  void apply_each(std::vector<Ids>& parts, std::size_t length) const;
 };
 
 struct Padding {

@@ -203,13 +203,9 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
   bool pair = parts.size() == 2;
   if (truncation) {
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
-    if (added_count <= truncation->max_length) {
-      truncation->apply(parts, truncation->max_length - added_count);
-    } else if (truncation->strategy != Truncation::Strategy::OnlySecond) {
-      // With fewer places than special tokens, each sequence keeps as many
-      // ids as there are places, and at least one, as in Hugging Face tokenizers.
-      truncation->apply_each(parts, std::max<std::size_t>(truncation->max_length, 1));
-    }
+    // With fewer places than special tokens nothing is cut, as in Hugging
+    // Face tokenizers: the model's early stop alone shortened the sequences.
+    if (added_count <= truncation->max_length) truncation->apply(parts, truncation->max_length - added_count);
   }
   if (post_processor) post_processor->process(parts, add_special_tokens);
   Encoding enc;

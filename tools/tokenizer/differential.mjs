@@ -28,6 +28,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { mulberry32 } from "./mulberry32.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const self = fileURLToPath(import.meta.url);
@@ -89,15 +91,7 @@ const REPLAY = opt("--replay", null);
 const BATCH = 40;
 
 // ---------------------------------------------------------------------------
-// A small generator with a fixed seed (mulberry32).
-let state = SEED | 0;
-function random() {
-  state = (state + 0x6d2b79f5) | 0;
-  let t = state;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+const random = mulberry32(SEED);
 const chance = (p) => random() < p;
 const int = (lo, hi) => lo + Math.floor(random() * (hi - lo + 1));
 const pick = (list) => list[Math.floor(random() * list.length)];

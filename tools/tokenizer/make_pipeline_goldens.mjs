@@ -84,14 +84,14 @@ const DEFS = [
       model: wordlevel({ a: 0, b: 4, c: 5 }, "zz"), post_processor: bert },
     texts: ["a b c a b", "X a b c", "a q"] },
   ...[[0, "Right"], [2, "Right"], [0, "Left"], [2, "Left"], [4, "Left"]].map(([n, direction]) => ({
-    what: `max_length ${n} on the ${direction.toLowerCase()} below three special tokens: the sequence keeps ${n} ids, and at least one`,
+    what: `max_length ${n} on the ${direction.toLowerCase()} below three special tokens: nothing is cut after the model stops`,
     definition: { truncation: truncation(n, direction), pre_tokenizer: { type: "WhitespaceSplit" },
-      model: wordlevel({ a: 0, b: 4, c: 5, d: 6, e: 7 }, "zz"), post_processor: { type: "TemplateProcessing",
+      model: { type: "BPE", vocab: { a: 0, b: 4, c: 5, d: 6, e: 7 }, merges: [] }, post_processor: { type: "TemplateProcessing",
         single: [{ SpecialToken: { id: "X", type_id: 0 } }, { Sequence: { id: "A", type_id: 0 } },
           { SpecialToken: { id: "X", type_id: 0 } }, { SpecialToken: { id: "X", type_id: 0 } }],
         pair: [{ Sequence: { id: "A", type_id: 0 } }, { Sequence: { id: "B", type_id: 1 } }],
         special_tokens: { X: { id: "X", ids: [9], tokens: ["X"] } } } },
-    texts: ["a b c d e", "a", ""],
+    texts: ["a b c d e", "a", "", "ab ab", "a ab"],
   })),
   ...[0, 1, 3].map((n) => ({
     what: `OnlySecond with one sequence, max_length ${n}: the model encodes it all`,
