@@ -8,7 +8,7 @@
                      and array form, batches of short lines, near misses
   tokenizer_encode/  a selector byte (which definition) and then text
   tokenizer_load/    small tokenizer.json definitions of each model kind:
-                     byte-level BPE, WordPiece, Unigram (with a small
+                     byte-level BPE, WordPiece, WordLevel, Unigram (with a small
                      precompiled charsmap), SentencePiece BPE with byte
                      fallback, the remaining components, and one with
                      3,000 added tokens
@@ -413,6 +413,12 @@ def minimal_definitions():
         "min_bpe.json": {"model": bpe},
         "min_wordpiece.json": {"model": {"type": "WordPiece", "vocab": {"[UNK]": 0, "a": 1, "##b": 2},
                                          "unk_token": "[UNK]"}},
+        "min_wordlevel.json": {
+            "truncation": {"direction": "Right", "max_length": 3, "strategy": "LongestFirst", "stride": 0},
+            "added_tokens": [{"id": 5, "content": "\u200f", "single_word": False, "lstrip": True, "rstrip": True,
+                              "normalized": True, "special": False}],
+            "normalizer": {"type": "BertNormalizer"}, "pre_tokenizer": {"type": "WhitespaceSplit"},
+            "model": {"type": "WordLevel", "vocab": {"[UNK]": 0, "a": 1, "b": 2, "ab": 3}, "unk_token": "[UNK]"}},
         "min_unigram_byte_fallback.json": {"model": {"type": "Unigram", "unk_id": 0, "byte_fallback": True,
                                                      "vocab": [["<unk>", 0.0], ["<0x41>", -5.0], ["\u2581a", -1.0],
                                                                ["b", -2.5]]}},

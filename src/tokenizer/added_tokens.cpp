@@ -56,23 +56,25 @@ void AddedVocabulary::add(std::vector<AddedToken> tokens, const Model& model, co
     } else {
       sparse_index_.emplace(id, index);
     }
-    tokens_.push_back(Entry{std::move(t), id});
+    tokens_.push_back(Entry{std::move(t), id, std::nullopt});
   }
 
   // Matching tables over the raw contents and over the normalised ones.
   std::vector<std::pair<std::string_view, std::uint32_t>> raw, normalized;
-  std::vector<std::string> normalized_text;
-  if (normalizer != nullptr) normalized_text.reserve(tokens_.size());
+  empty_normalized_.reset();
   for (std::size_t i = 0; i < tokens_.size(); ++i) {
-    const AddedToken& t = tokens_[i].token;
+    Entry& e = tokens_[i];
+    const AddedToken& t = e.token;
     auto index = static_cast<std::uint32_t>(i);
+    e.normalized_content.reset();
     if (!t.normalized) {
       raw.emplace_back(t.content, index);
     } else if (normalizer == nullptr) {
       normalized.emplace_back(t.content, index);
     } else {
-      normalizer->normalize(normalized_text.emplace_back(t.content));
-      normalized.emplace_back(normalized_text.back(), index);
+      normalizer->normalize(e.normalized_content.emplace(t.content));
+      normalized.emplace_back(*e.normalized_content, index);
+      if (e.normalized_content->empty() && !empty_normalized_) empty_normalized_ = index;
     }
   }
   raw_ = TokenMatcher(raw);
@@ -81,7 +83,9 @@ void AddedVocabulary::add(std::vector<AddedToken> tokens, const Model& model, co
 
 const std::string* AddedVocabulary::id_to_token(std::uint32_t id) const {
   const std::uint32_t* index = index_of(id);
-  return index == nullptr ? nullptr : &tokens_[*index].token.content;
+  if (index == nullptr) return nullptr;
+  const Entry& e = tokens_[*index];
+  return e.normalized_content ? &*e.normalized_content : &e.token.content;
 }
 
 namespace {
@@ -93,11 +97,32 @@ char32_t last_code_point(std::string_view text, std::size_t end) {
   while (start > 0 && continuation_byte(text[start])) --start;
   return next_code_point(text, start);
 }
+
+// A token whose normalized form is empty matches at every character
+// boundary where no other token starts, the end of the text included.
+std::vector<TokenMatcher::Match> with_empty_matches(std::string_view text, std::vector<TokenMatcher::Match> found,
+                                                   std::uint32_t value) {
+  std::vector<TokenMatcher::Match> all;
+  all.reserve(found.size() + text.size() + 1);
+  auto next = found.begin();
+  for (std::size_t pos = 0;;) {
+    while (next != found.end() && next->start < pos) all.push_back(*next++);
+    if (next != found.end() && next->start == pos) {
+      all.push_back(*next++);
+    } else {
+      all.push_back(TokenMatcher::Match{pos, 0, value});
+    }
+    if (pos == text.size()) break;
+    next_code_point(text, pos);
+  }
+  return all;
+}
 }  // namespace
 
 std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_tokens) const {
   const TokenMatcher& matcher = normalized_tokens ? normalized_ : raw_;
-  const std::vector<TokenMatcher::Match> found = matcher.starts(text);
+  std::vector<TokenMatcher::Match> found = matcher.starts(text);
+  if (normalized_tokens && empty_normalized_) found = with_empty_matches(text, std::move(found), *empty_normalized_);
   auto match = found.begin();
   std::vector<Span> spans;
   std::size_t done = 0;  // end of the last emitted span
@@ -105,14 +130,24 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
   // The white space run last found by rstrip: [space_from, space_to), which
   // ends before a character that is not white space or at the end of the text.
   std::size_t space_from = 0, space_to = 0;
+  bool space_found = false;
+  // The end of the last match that was not empty: no empty match is found there.
+  std::size_t match_end = SIZE_MAX;
   while (true) {
     // Leftmost start, then longest token.
     while (match != found.end() && match->start < pos) ++match;
     if (match == found.end()) break;
     std::size_t start = match->start;
     std::size_t stop = start + match->length;
-    pos = stop;
-    const auto& [added, id] = tokens_[match->value];
+    const AddedToken& added = tokens_[match->value].token;
+    const std::uint32_t id = tokens_[match->value].id;
+    if (match->length == 0) {
+      pos = start + 1;
+      // Nor is one inside what an earlier match took looked at again.
+      if (start == match_end || start < done) continue;
+    } else {
+      pos = match_end = stop;
+    }
     if (added.single_word) {
       bool word_before = start > 0 && is_regex_word_char(last_code_point(text, start));
       std::size_t k = stop;
@@ -132,7 +167,8 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
       start = std::max(start, done);
     }
     if (added.rstrip) {
-      if (stop < space_from || stop > space_to) {
+      if (!space_found || stop < space_from || stop > space_to) {
+        space_found = true;
         space_from = stop;
         while (stop < text.size()) {
           std::size_t k = stop;
@@ -145,7 +181,14 @@ std::vector<Span> AddedVocabulary::find(std::string_view text, bool normalized_t
     }
     // lstrip may leave nothing: the white space was taken by an earlier
     // token's rstrip, up to or past this token's end. Such a span is dropped.
-    if (start >= stop) continue;
+    // An empty match that takes no white space still splits the text there.
+    if (start >= stop) {
+      if (match->length == 0 && done < start) {
+        spans.push_back(Span{done, start, std::nullopt});
+        done = start;
+      }
+      continue;
+    }
     if (done < start) spans.push_back(Span{done, start, std::nullopt});
     spans.push_back(Span{start, stop, id});
     done = stop;

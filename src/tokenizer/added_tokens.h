@@ -43,8 +43,11 @@ class AddedVocabulary {
   // registered last decides the matching flags.
   void add(std::vector<AddedToken> tokens, const Model& model, const Normalizer* normalizer);
 
+  // By the content as written.
   std::optional<std::uint32_t> token_to_id(std::string_view token) const { return by_content_.find(token); }
+  // The text of a token: its content, normalized where the token is.
   const std::string* id_to_token(std::uint32_t id) const;
+  // Whether a content as written belongs to a special token.
   bool is_special(std::string_view content) const { return special_.find(content).has_value(); }
   bool empty() const { return tokens_.empty(); }
 
@@ -56,6 +59,9 @@ class AddedVocabulary {
   struct Entry {
     AddedToken token;
     std::uint32_t id;
+    // The content as the normalizer leaves it, for a normalized token under a
+    // normalizer: the token decodes to it.
+    std::optional<std::string> normalized_content;
   };
   std::uint32_t first_new_id(const Model& model) const;
   // The tokens_ index of an id, or nullptr.
@@ -70,6 +76,9 @@ class AddedVocabulary {
   StringIdMap by_content_;
   StringIdMap special_;            // contents registered as special at least once
   TokenMatcher raw_, normalized_;  // values index tokens_
+  // The first normalized token whose normalized form is empty: it matches
+  // between any two characters.
+  std::optional<std::uint32_t> empty_normalized_;
 };
 
 // Reads the "added_tokens" list of a definition, kept as text by Json::parse.

@@ -4,6 +4,7 @@
 #include "tokenizer/bpe.h"
 #include "tokenizer/component.h"
 #include "tokenizer/unigram.h"
+#include "tokenizer/wordlevel.h"
 #include "tokenizer/wordpiece.h"
 
 namespace talvorine::tok {
@@ -16,12 +17,14 @@ std::unique_ptr<Model> make_model(const Json& def) {
     if (def.find("merges") != nullptr) return make_bpe(def);
     if (def.find("unk_id") != nullptr) return make_unigram(def);
     if (def.find("continuing_subword_prefix") != nullptr) return make_wordpiece(def);
+    if (def.find("unk_token") != nullptr) return make_wordlevel(def);
     throw Error("model definition has no type");
   }
   const std::string& type = t->as_string("model type");
   if (type == "BPE") return make_bpe(def);
   if (type == "Unigram") return make_unigram(def);
   if (type == "WordPiece") return make_wordpiece(def);
+  if (type == "WordLevel") return make_wordlevel(def);
   unsupported("model", type);
 }
 

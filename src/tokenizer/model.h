@@ -29,7 +29,7 @@ class Model {
 // definition with these raw (Json::parse).
 std::span<const Json::Path> model_raw_members();
 
-// BPE, Unigram or WordPiece; anything else throws naming the type.
+// BPE, Unigram, WordPiece or WordLevel; anything else throws naming the type.
 std::unique_ptr<Model> make_model(const Json& def);
 
 // Reads a raw {"token": id, ...} object into `vocab`, ids indexed.

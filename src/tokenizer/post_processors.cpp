@@ -127,9 +127,11 @@ std::unique_ptr<PostProcessor> make_template(const Json& def) {
       for (const Json& id : required(tok, "ids", "special token").as_array("special token ids")) {
         ids.push_back(id.as_u32("special token id"));
       }
-      const auto& tokens = required(tok, "tokens", "special token").as_array("special token tokens");
-      if (tokens.size() != ids.size())
-        throw Error(fmt("special token {}: ids and tokens differ in length", quoted_excerpt(name)));
+      // The tokens name the ids for show only; the ids are what is inserted,
+      // however many tokens there are.
+      for (const Json& t : required(tok, "tokens", "special token").as_array("special token tokens")) {
+        t.as_string("special token token");
+      }
       specials[name] = std::move(ids);
     }
   }

@@ -86,6 +86,7 @@ class Metaspace final : public PreTokenizer {
  public:
   Metaspace(std::string replacement, char32_t replacement_char, PrependScheme scheme, bool split)
       : replacement_(std::move(replacement)), char_(replacement_char), scheme_(scheme), split_(split) {}
+  bool uses_origin() const override { return scheme_ == PrependScheme::First; }
   void pre_tokenize(std::vector<Piece>& pieces) const override {
     resplit(pieces, [&](Piece& p, auto& ranges) {
       std::string text;
@@ -181,6 +182,12 @@ class Sequence final : public PreTokenizer {
   explicit Sequence(std::vector<std::unique_ptr<PreTokenizer>> items) : items_(std::move(items)) {}
   void pre_tokenize(std::vector<Piece>& pieces) const override {
     for (const auto& p : items_) p->pre_tokenize(pieces);
+  }
+  bool uses_origin() const override {
+    for (const auto& p : items_) {
+      if (p->uses_origin()) return true;
+    }
+    return false;
   }
 
  private:

@@ -21,6 +21,8 @@ class PreTokenizer {
   virtual ~PreTokenizer() = default;
   // Replaces `pieces` with their subdivisions; empty pieces are dropped.
   virtual void pre_tokenize(std::vector<Piece>& pieces) const = 0;
+  // Whether the result depends on Piece::at_origin.
+  virtual bool uses_origin() const { return false; }
 };
 
 // ByteLevel, Split, Metaspace, Whitespace, WhitespaceSplit, BertPreTokenizer,

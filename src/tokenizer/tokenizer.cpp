@@ -12,6 +12,7 @@
 #include "tokenizer/normalizers.h"
 #include "tokenizer/post_processors.h"
 #include "tokenizer/pre_tokenizers.h"
+#include "tokenizer/unicode.h"
 
 namespace talvorine {
 
@@ -26,8 +27,16 @@ struct Tokenizer::Impl {
   AddedVocabulary added;
   std::optional<Truncation> truncation;
   std::optional<Padding> padding;
+  // Whether the pre-tokenizer treats the piece at the start of the input apart.
+  bool origin_matters = false;
 
-  Ids encode_sequence(std::string_view text) const;
+  // How many ids a sequence needs before the model may stop: truncation
+  // would cut the rest. None without truncation.
+  std::size_t enough_ids() const;
+  // The model stops once the sequence has `enough` ids.
+  Ids encode_sequence(std::string_view text, std::size_t enough) const;
+  template <class F>
+  void for_each_item(std::string_view text, F&& f) const;
   Encoding finish(std::vector<Ids> parts, bool add_special_tokens) const;
 };
 
@@ -58,6 +67,7 @@ Tokenizer Tokenizer::from_json(std::string_view json) {
   auto impl = std::make_shared<Impl>();
   impl->normalizer = optional_component<Normalizer>(root, "normalizer", make_normalizer);
   impl->pre_tokenizer = optional_component<PreTokenizer>(root, "pre_tokenizer", make_pre_tokenizer);
+  impl->origin_matters = impl->pre_tokenizer && impl->pre_tokenizer->uses_origin();
   impl->model = make_model(required(root, "model", "tokenizer definition"));
   impl->post_processor = optional_component<PostProcessor>(root, "post_processor", make_post_processor);
   impl->decoder = optional_component<Decoder>(root, "decoder", make_decoder);
@@ -77,29 +87,115 @@ Tokenizer Tokenizer::from_bpe_files(const std::string& vocab_json_path, const st
   return Tokenizer(std::move(impl));
 }
 
-Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
-  if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
-  Ids ids;
+namespace {
+
+// Whether the normalizer keeps the first character of `text`: where it drops
+// it (white space under Strip, a control character under clean_text), what
+// follows does not start at the origin of the input.
+bool keeps_first_character(const Normalizer& normalizer, std::string_view text) {
+  std::size_t end = 0;
+  next_code_point(text, end);
+  std::string first(text.substr(0, end));
+  normalizer.normalize(first);
+  return !first.empty();
+}
+
+}  // namespace
+
+// Calls f(id, piece) for each added token (its id, and a null piece) and
+// each pre-tokenized piece (no id) of `text`, in order, until f returns false.
+template <class F>
+void Tokenizer::Impl::for_each_item(std::string_view text, F&& f) const {
   std::vector<Piece> pieces;
   for (const Span& raw : added.find(text, false)) {
     if (raw.id) {
-      ids.push_back(*raw.id);
+      if (!f(raw.id, nullptr)) return;
       continue;
     }
+    // Nothing makes tokens out of empty text, whatever the normalizer would add.
+    if (raw.start == raw.end) continue;
     std::string segment(text.substr(raw.start, raw.end - raw.start));
-    if (normalizer) normalizer->normalize(segment);
+    bool at_origin = raw.start == 0;
+    if (normalizer) {
+      if (at_origin && origin_matters) at_origin = keeps_first_character(*normalizer, segment);
+      normalizer->normalize(segment);
+    }
     for (const Span& span : added.find(segment, true)) {
       if (span.id) {
-        ids.push_back(*span.id);
+        if (!f(span.id, nullptr)) return;
         continue;
       }
       if (span.start == span.end) continue;
       pieces.clear();
-      pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), raw.start == 0 && span.start == 0});
+      pieces.push_back(Piece{segment.substr(span.start, span.end - span.start), at_origin && span.start == 0});
       if (pre_tokenizer) pre_tokenizer->pre_tokenize(pieces);
-      for (const Piece& p : pieces) model->tokenize(p.text, ids);
+      for (const Piece& p : pieces) {
+        if (!f(std::nullopt, &p.text)) return;
+      }
     }
   }
+}
+
+std::size_t Tokenizer::Impl::enough_ids() const {
+  // OnlySecond cuts the second sequence alone: the model encodes all of the first.
+  if (!truncation || truncation->strategy == Truncation::Strategy::OnlySecond) return SIZE_MAX;
+  return truncation->max_length;
+}
+
+Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough) const {
+  if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
+  Ids ids;
+  if (enough == SIZE_MAX) {
+    for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
+      if (id) {
+        ids.push_back(*id);
+      } else {
+        model->tokenize(*piece, ids);
+      }
+      return true;
+    });
+    return ids;
+  }
+  // Truncation stops the model once the sequence has as many ids as it
+  // keeps, counting from the side it keeps: the rest would be cut, and is not
+  // encoded. The model encodes at least one piece.
+  if (truncation->direction == Side::Right) {
+    bool full = false;
+    for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
+      if (full) return false;
+      if (id) {
+        ids.push_back(*id);
+      } else {
+        model->tokenize(*piece, ids);
+        full = ids.size() >= enough;
+      }
+      return true;
+    });
+    return ids;
+  }
+  struct Item {
+    std::optional<std::uint32_t> id;
+    std::string piece;
+  };
+  std::vector<Item> items;
+  for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
+    items.push_back(Item{id, piece ? *piece : std::string()});
+    return true;
+  });
+  std::vector<Ids> encoded(items.size());
+  std::size_t count = 0, first = items.size();
+  while (first > 0) {
+    if (count >= enough && first < items.size() && !items[first].id) break;
+    Item& item = items[--first];
+    if (item.id) {
+      encoded[first].push_back(*item.id);
+    } else {
+      model->tokenize(item.piece, encoded[first]);
+    }
+    count += encoded[first].size();
+  }
+  ids.reserve(count);
+  for (std::size_t i = first; i < items.size(); ++i) ids.insert(ids.end(), encoded[i].begin(), encoded[i].end());
   return ids;
 }
 
@@ -107,7 +203,8 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
   bool pair = parts.size() == 2;
   if (truncation) {
     std::size_t added_count = add_special_tokens && post_processor ? post_processor->added_tokens(pair) : 0;
-    // With fewer places than special tokens nothing is cut, as in Hugging Face tokenizers.
+    // With fewer places than special tokens nothing is cut, as in Hugging
+    // Face tokenizers: the model's early stop alone shortened the sequences.
     if (added_count <= truncation->max_length) truncation->apply(parts, truncation->max_length - added_count);
   }
   if (post_processor) post_processor->process(parts, add_special_tokens);
@@ -120,14 +217,15 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
 
 Encoding Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  parts.push_back(impl_->encode_sequence(text));
+  parts.push_back(impl_->encode_sequence(text, impl_->enough_ids()));
   return impl_->finish(std::move(parts), add_special_tokens);
 }
 
 Encoding Tokenizer::encode_pair(std::string_view first, std::string_view second, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  parts.push_back(impl_->encode_sequence(first));
-  parts.push_back(impl_->encode_sequence(second));
+  const std::size_t enough = impl_->enough_ids();
+  parts.push_back(impl_->encode_sequence(first, enough));
+  parts.push_back(impl_->encode_sequence(second, enough));
   return impl_->finish(std::move(parts), add_special_tokens);
 }
 
@@ -140,6 +238,8 @@ std::string Tokenizer::decode(const std::vector<std::uint32_t>& ids, bool skip_s
     if (skip_special_tokens && impl_->added.is_special(*token)) continue;
     tokens.push_back(std::move(*token));
   }
+  // No tokens decode to nothing, whatever a decoder would make of empty text.
+  if (tokens.empty()) return {};
   if (impl_->decoder) {
     impl_->decoder->decode_chain(tokens);
     std::string out;

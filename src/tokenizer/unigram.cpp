@@ -88,11 +88,15 @@ class Unigram final : public Model {
         }
         if (len == char_len) single_char_piece = true;
       });
+      // A character without a piece of its own takes the unknown piece, where
+      // that is the best way so far to its end: only then is the unknown piece needed.
       if (!single_char_piece) {
-        if (!unk_id_) throw Error("Unigram: text needs the unknown piece but the model has none");
         Node& target = best[start + char_len];
         double candidate = unk_score + here;
-        if (!target.reached || candidate > target.score) target = Node{candidate, start, *unk_id_, true};
+        if (!target.reached || candidate > target.score) {
+          if (!unk_id_) throw Error("Unigram: text needs the unknown piece but the model has none");
+          target = Node{candidate, start, *unk_id_, true};
+        }
       }
       start += char_len;
     }

@@ -66,6 +66,11 @@ TEST(HostileTables, FloodingKeysLoadInLinearTime) {
        false, 3000},
       {"vocab.json", [](std::size_t n) { return vocab_json(vocab_keys(n, true)); }, true, 3000},
       {"Unigram pieces", unigram_definition, false, 3000},
+      {"WordLevel vocabulary",
+       [](std::size_t n) {
+         return R"({"model": {"type": "WordLevel", "unk_token": "a", "vocab": )" + vocab_json(vocab_keys(n, true)) + "}}";
+       },
+       false, 3000},
       {"merge pairs", flooding_merges, false, 1000},
   };
   for (const Case& c : cases) {
@@ -121,6 +126,7 @@ TEST(HostileTables, ResultsDoNotDependOnTheHashKey) {
                            {"content": "<x>", "normalized": false}],
           "model": {"type": "BPE", "vocab": {"a": 0, "b": 1, "ab": 2, "a": 3, "c": 2}, "merges": ["a b"]}})",
       R"({"model": {"type": "Unigram", "vocab": [["a", -1], ["b", -2], ["ab", -0.5], ["a", -3]], "unk_id": 1}})",
+      R"({"model": {"type": "WordLevel", "vocab": {"a": 0, "b": 1, "ab": 2, "a": 3, "c": 2}, "unk_token": "b"}})",
       bpe_definition(vocab_json(vocab_keys(1000, true)), "[]"),
       flooding_merges(500),
       // Of several merges outside the vocabulary, the first is named.

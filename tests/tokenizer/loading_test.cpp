@@ -43,7 +43,7 @@ TEST(TokenizerLoading, NamesUnsupportedComponents) {
       {with(R"("pre_tokenizer": {"type": "UnicodeScripts"})"), "unsupported pre-tokenizer: \"UnicodeScripts\""},
       {with(R"("post_processor": {"type": "Custom"})"), "unsupported post-processor: \"Custom\""},
       {with(R"("decoder": {"type": "CTC"})"), "unsupported decoder: \"CTC\""},
-      {R"({"model": {"type": "WordLevel", "vocab": {}, "unk_token": "x"}})", "unsupported model: \"WordLevel\""},
+      {R"({"model": {"type": "WordChar", "vocab": {}, "unk_token": "x"}})", "unsupported model: \"WordChar\""},
       {R"({"model": {"type": "BPE", "vocab": {}, "merges": [], "dropout": 0.1}})", "dropout"},
   };
   for (const auto& c : cases) EXPECT_THAT(load_error(c.json), HasSubstr(c.expected)) << c.json;
@@ -186,7 +186,8 @@ TEST(TokenizerLoading, AddedTokenFaultsKeepTheirMessages) {
       {added(R"([{"content": 2}, {"content": "x",}])"), "invalid JSON at byte 50: expected a member name"},
       {added("[{\"content\": \"\xff\"}]"), "invalid JSON at byte 31: invalid UTF-8"},
       {added(R"([{"content": "\ud800"}])"), "invalid JSON at byte 37: lone surrogate"},
-      {R"({"added_tokens": [5], "model": {"type": "WordLevel"}})", "unsupported model: \"WordLevel\""},
+      {R"({"added_tokens": [5], "model": {"type": "WordChar"}})", "unsupported model: \"WordChar\""},
+      {R"({"added_tokens": [5], "model": {"type": "WordLevel"}})", "WordLevel: missing field \"vocab\""},
       {with(R"("added_tokens": [5], "decoder": {"type": "CTC"})"), "unsupported decoder: \"CTC\""},
   };
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.json;
@@ -315,8 +316,6 @@ TEST(TokenizerLoading, LongContentIsQuotedShortly) {
        "unsupported truncation direction: " + long_quote},
       {with(R"("padding": {"strategy": ")" + long_text + R"("})"), "unsupported padding strategy: " + long_quote},
       {template_with(long_text, "{}"), "single template: missing special token " + long_quote},
-      {template_with("a", R"({")" + long_text + R"(": {"id": "a", "ids": [1], "tokens": []}})"),
-       "special token " + long_quote + ": ids and tokens differ in length"},
   };
   for (const auto& c : cases) EXPECT_EQ(load_error(c.json), c.message) << c.message;
 
@@ -333,6 +332,8 @@ TEST(TokenizerLoading, LongContentIsQuotedShortly) {
             "BPE unknown token " + long_quote + " is not in the vocabulary");
   EXPECT_EQ(encode_error(R"({"model": {"type": "WordPiece", "vocab": {"a": 0}, "unk_token": ")" + long_text + "\"}}"),
             "WordPiece unknown token " + long_quote + " is not in the vocabulary");
+  EXPECT_EQ(encode_error(R"({"model": {"type": "WordLevel", "vocab": {"a": 0}, "unk_token": ")" + long_text + "\"}}"),
+            "WordLevel unknown token " + long_quote + " is not in the vocabulary");
 }
 
 TEST(TokenizerLoading, MergesAsStringsOrPairsAndTheIdIndex) {

@@ -17,6 +17,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { mulberry32 } from "./mulberry32.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 
@@ -87,16 +89,8 @@ const HAND = [
     cases: [{ text: "A  a  " }, { text: "a  A" }] },
 ];
 
-// A small generator with a fixed seed (mulberry32), so that the sweep is the
-// same wherever it is made.
-let seed = 20240923;
-function random() {
-  seed = (seed + 0x6d2b79f5) | 0;
-  let t = seed;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
+// The sweep is the same wherever it is made.
+const random = mulberry32(20240923);
 const pick = (list) => list[Math.floor(random() * list.length)];
 const PIECES = ["a", "b", "A", "é", "-", " ", " ", " ", "\t", "\n", "\u3000"];
 

@@ -25,4 +25,5 @@ $gen qwen3_gpt2_pretokenizer "$tmp/qwen_gpt2.json" --every 5 --no-decode & pids+
 node tools/tokenizer/make_added_token_goldens.mjs & pids+=($!)
 node tools/tokenizer/make_case_goldens.mjs tools/tokenizer/parity_patterns_cases.mjs parity_patterns & pids+=($!)
 node tools/tokenizer/make_class_goldens.mjs & pids+=($!)
+node tools/tokenizer/make_pipeline_goldens.mjs & pids+=($!)
 for p in "${pids[@]}"; do wait "$p"; done
