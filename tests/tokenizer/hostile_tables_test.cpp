@@ -15,6 +15,7 @@
 #include "support/growth.h"
 #include "support/proc_status.h"
 #include "support/process.h"
+#include "support/test_system.h"
 #include "tokenizer/bpe.h"
 #include "tokenizer/hash.h"
 #include "tokenizer/json.h"
@@ -56,6 +57,9 @@ TEST(HostileTables, FloodingKeysLoadInLinearTime) {
   GTEST_SKIP() << "every memory access goes through the race detector's shadow, which distorts what a table's cache "
                   "misses cost; the other builds check the growth";
 #endif
+  TALVORINE_SKIP_ON_WINDOWS(
+      "under Wine the heap hands large blocks back to the system when they are freed, so four times the keys cost "
+      "9 to 14 times as much even when no two of them collide; the Linux builds check the growth of the same tables");
   struct Case {
     const char* name;
     std::string (*make)(std::size_t);
