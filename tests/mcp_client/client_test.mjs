@@ -169,13 +169,11 @@ const endOf = (ended) =>
 
 // A start that never reached the program: the process ended before the
 // server said a word (its first line on standard error comes before it reads
-// a request), by a signal or with a status that the program never gives (it
-// ends with 0 to 3). Wine fails such a start now and then on a busy machine;
-// only that is tried again, a few times, and said.
-const neverRan = (err) =>
-  err.ended !== null &&
-  serverLines(err.stderr) === '' &&
-  (err.ended.signal !== null || err.ended.code < 0 || err.ended.code > 3);
+// a request, and each of its failures prints one). Wine ends a process whose
+// connection to the Wine server closes while it starts, silently and with
+// status 0; now and then it does on a busy machine. Only that is tried again,
+// a few times, and said.
+const neverRan = (err) => err.ended !== null && serverLines(err.stderr) === '';
 
 const starts = 3;
 for (let attempt = 1; ; ++attempt) {
