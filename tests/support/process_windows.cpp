@@ -213,21 +213,24 @@ RunResult run(const RunOptions& o) {
   // No console: the child's standard handles are the pipes alone. It starts
   // once it is in the job.
   const auto start = [&] {
-    return CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED |
-                              EXTENDED_STARTUPINFO_PRESENT,
-                          env.data(), cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi);
+    return CreateProcessW(
+        nullptr, line.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, env.data(),
+        cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi);
   };
   // Wine answers ERROR_INTERNAL_ERROR when the new process ended before it
-  // had finished starting, before any of the program ran; now and then it
-  // does on a busy machine. Only that failure is tried again, a few times,
-  // and each time said on standard error.
+  // had finished starting, before any of the program ran (a process whose
+  // connection to the Wine server closes ends at once, silently, with status
+  // 0); now and then it does on a busy machine. Only that failure is tried
+  // again, a few times, and each time said on standard error.
   constexpr int kStarts = 5;
   for (int attempt = 1; !start(); ++attempt) {
     const DWORD error = GetLastError();
     if (error != ERROR_INTERNAL_ERROR || attempt == kStarts) fail("starting " + o.program, error);
-    std::fprintf(stderr, "note: starting %s failed (Windows error %lu: the new process ended before it ran); start %d of %d next\n",
-                 o.program.c_str(), static_cast<unsigned long>(error), attempt + 1, kStarts);
+    std::fprintf(
+        stderr,
+        "note: starting %s failed (Windows error %lu: the new process ended before it ran); start %d of %d next\n",
+        o.program.c_str(), static_cast<unsigned long>(error), attempt + 1, kStarts);
     std::this_thread::sleep_for(std::chrono::milliseconds(100 << attempt));
   }
   Handle process, thread;
