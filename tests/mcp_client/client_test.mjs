@@ -87,55 +87,112 @@ function textOf(result) {
   return result.content[0].text;
 }
 
-const transport = new StdioClientTransport({ command: binary, args: [...binaryArgs, 'mcp'], stderr: 'pipe' });
-let stderr = '';
-transport.stderr.on('data', (chunk) => (stderr += chunk));
-const client = new Client({ name: 'talvorine-sdk-check', version: '1.0.0' });
+// Wine's own messages ("0124:err:module:…") share the server's standard error
+// under Wine: they are shown on failure and left out of what is compared.
+const winePattern = /^[0-9a-f]{4}:(err|fixme|warn|trace):/;
+const wineLines = (text) => text.split('\n').filter((l) => winePattern.test(l));
+const serverLines = (text) =>
+  text
+    .split('\n')
+    .filter((l) => !winePattern.test(l))
+    .join('\n');
 
-try {
-  await client.connect(transport);
-  assert.deepEqual(client.getServerVersion(), { name: 'talvorine-financial-mcp', version: '1.0.0' });
-  assert.deepEqual(client.getServerCapabilities(), { tools: {} });
-
-  const listed = await client.listTools();
-  assert.deepEqual(
-    listed.tools.map((t) => t.name),
-    tools.map((t) => t.name),
-  );
-  for (const [i, t] of listed.tools.entries()) {
-    const arg = tools[i].argument;
-    assert.deepEqual(Object.keys(t.inputSchema.properties), [arg]);
-    assert.equal(t.inputSchema.properties[arg].type, 'string');
-    assert.deepEqual(t.inputSchema.required, [arg]);
-    assert.ok(t.description.length > 0);
-  }
-
-  for (const t of tools) {
-    for (const [args, expected] of [
-      [{ [t.argument]: 'RELIANCE' }, 'RELIANCE'],
-      [{ [t.argument]: 'टाटा "Q" \\ Ltd' }, 'टाटा "Q" \\ Ltd'],
-      [{}, 'DIXON'],
-    ]) {
-      const text = textOf(await client.callTool({ name: t.name, arguments: args }));
-      assert.equal(text, JSON.stringify(t.result(expected), null, 2), `${t.name} ${JSON.stringify(args)}`);
-    }
-  }
-
-  const unknown = textOf(await client.callTool({ name: 'financial_no_such_tool', arguments: {} }));
-  assert.equal(unknown, '{\n  "error": "Unknown tool: financial_no_such_tool"\n}');
-
-  await assert.rejects(client.ping(), (err) => {
-    assert.equal(err.code, -32601);
-    assert.match(err.message, /Method not found: ping/);
-    return true;
+// One server process, driven through the whole exchange. A failure carries
+// how the process ended and its standard error.
+async function session() {
+  const transport = new StdioClientTransport({ command: binary, args: [...binaryArgs, 'mcp'], stderr: 'pipe' });
+  let stderr = '';
+  transport.stderr.on('data', (chunk) => (stderr += chunk));
+  // How the process ended: the transport keeps its child to itself, and the
+  // exit is only seen by listening from the start.
+  let ended = null;
+  const exited = new Promise((resolve) => {
+    const start = transport.start.bind(transport);
+    transport.start = () => {
+      const started = start();
+      transport._process?.once('exit', (code, signal) => resolve((ended = { code, signal })));
+      return started;
+    };
   });
+  const client = new Client({ name: 'talvorine-sdk-check', version: '1.0.0' });
+  try {
+    await client.connect(transport);
+    assert.deepEqual(client.getServerVersion(), { name: 'talvorine-financial-mcp', version: '1.0.0' });
+    assert.deepEqual(client.getServerCapabilities(), { tools: {} });
 
-  await client.close();
-  assert.equal(stderr, '🚀 Talvorine Financial Quant Agent MCP Server running on stdio...\n');
-  console.log(`ok: initialize, tools/list, ${tools.length * 3 + 1} tool calls, method-not-found`);
-  clearTimeout(watchdog);
-} catch (err) {
-  console.error('FAIL:', err);
-  console.error('server stderr:', stderr);
-  process.exit(1);
+    const listed = await client.listTools();
+    assert.deepEqual(
+      listed.tools.map((t) => t.name),
+      tools.map((t) => t.name),
+    );
+    for (const [i, t] of listed.tools.entries()) {
+      const arg = tools[i].argument;
+      assert.deepEqual(Object.keys(t.inputSchema.properties), [arg]);
+      assert.equal(t.inputSchema.properties[arg].type, 'string');
+      assert.deepEqual(t.inputSchema.required, [arg]);
+      assert.ok(t.description.length > 0);
+    }
+
+    for (const t of tools) {
+      for (const [args, expected] of [
+        [{ [t.argument]: 'RELIANCE' }, 'RELIANCE'],
+        [{ [t.argument]: 'टाटा "Q" \\ Ltd' }, 'टाटा "Q" \\ Ltd'],
+        [{}, 'DIXON'],
+      ]) {
+        const text = textOf(await client.callTool({ name: t.name, arguments: args }));
+        assert.equal(text, JSON.stringify(t.result(expected), null, 2), `${t.name} ${JSON.stringify(args)}`);
+      }
+    }
+
+    const unknown = textOf(await client.callTool({ name: 'financial_no_such_tool', arguments: {} }));
+    assert.equal(unknown, '{\n  "error": "Unknown tool: financial_no_such_tool"\n}');
+
+    await assert.rejects(client.ping(), (err) => {
+      assert.equal(err.code, -32601);
+      assert.match(err.message, /Method not found: ping/);
+      return true;
+    });
+
+    await client.close();
+    assert.equal(serverLines(stderr), '🚀 Talvorine Financial Quant Agent MCP Server running on stdio...\n');
+  } catch (err) {
+    // The process may still be on its way out: its end is part of the report.
+    await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 2000).unref())]);
+    await client.close().catch(() => {});
+    throw Object.assign(err, { ended, stderr });
+  }
 }
+
+// How a process ended, in words.
+const endOf = (ended) =>
+  !ended ? 'still running' : ended.signal ? `ended by ${ended.signal}` : `exit status ${ended.code}`;
+
+// A start that never reached the program: the process ended before the
+// server said a word (its first line on standard error comes before it reads
+// a request, and each of its failures prints one). Wine ends a process whose
+// connection to the Wine server closes while it starts, silently and with
+// status 0; now and then it does on a busy machine. Only that is tried again,
+// a few times, and said.
+const neverRan = (err) => err.ended !== null && serverLines(err.stderr) === '';
+
+const starts = 3;
+for (let attempt = 1; ; ++attempt) {
+  try {
+    await session();
+    break;
+  } catch (err) {
+    const wine = wineLines(err.stderr);
+    if (attempt < starts && neverRan(err)) {
+      console.error(`note: the server ended before it ran (${endOf(err.ended)}); start ${attempt + 1} of ${starts} next`);
+      if (wine.length > 0) console.error(wine.join('\n'));
+      await new Promise((resolve) => setTimeout(resolve, 200 * attempt));
+      continue;
+    }
+    console.error('FAIL:', err);
+    console.error(`server: ${endOf(err.ended)}`);
+    console.error('server stderr:', err.stderr);
+    process.exit(1);
+  }
+}
+console.log(`ok: initialize, tools/list, ${tools.length * 3 + 1} tool calls, method-not-found`);
+clearTimeout(watchdog);

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <stdexcept>
 #include <thread>
@@ -87,6 +89,11 @@ std::wstring command_line(const RunOptions& o) {
   return line;
 }
 
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // The block CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT: "NAME=value\0" each, then "\0".
 std::wstring environment_block(const RunOptions& o) {
   std::vector<std::string> current;
@@ -94,6 +101,11 @@ std::wstring environment_block(const RunOptions& o) {
     for (const wchar_t* p = block; *p; p += wcslen(p) + 1) current.push_back(utf8_from_wide(p));
     FreeEnvironmentStringsW(block);
   }
+  // Wine writes its own messages to the standard error that this process got
+  // from its starter (the test's log), never to the child's: its errors stay
+  // on, so that a child that Wine cannot start, or one that ends early,
+  // leaves Wine's word on why beside the failure. (A test's own value wins.)
+  if (under_wine()) current.push_back("WINEDEBUG=-all,err+all");
   std::wstring out;
   for (const std::string& kv : child_environment(current, o, true)) {
     out += wide_from_wtf8(kv);
@@ -134,9 +146,7 @@ std::string terminal_unsupported_reason() {
 
 std::string memory_limit_unsupported_reason() {
   // Wine (8.0) takes a job object's memory limit and lets the process commit past it.
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-  return wine ? "Wine does not enforce a job object's memory limit" : "";
+  return under_wine() ? "Wine does not enforce a job object's memory limit" : "";
 }
 
 RunResult run(const RunOptions& o) {
@@ -202,10 +212,26 @@ RunResult run(const RunOptions& o) {
   PROCESS_INFORMATION pi{};
   // No console: the child's standard handles are the pipes alone. It starts
   // once it is in the job.
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
-                      env.data(), cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi)) {
-    fail("starting " + o.program);
+  const auto start = [&] {
+    return CreateProcessW(
+        nullptr, line.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, env.data(),
+        cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi);
+  };
+  // Wine answers ERROR_INTERNAL_ERROR when the new process ended before it
+  // had finished starting, before any of the program ran (a process whose
+  // connection to the Wine server closes ends at once, silently, with status
+  // 0); now and then it does on a busy machine. Only that failure is tried
+  // again, a few times, and each time said on standard error.
+  constexpr int kStarts = 5;
+  for (int attempt = 1; !start(); ++attempt) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == kStarts) fail("starting " + o.program, error);
+    std::fprintf(
+        stderr,
+        "note: starting %s failed (Windows error %lu: the new process ended before it ran); start %d of %d next\n",
+        o.program.c_str(), static_cast<unsigned long>(error), attempt + 1, kStarts);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 << attempt));
   }
   Handle process, thread;
   process.h = pi.hProcess;
@@ -231,6 +257,11 @@ RunResult run(const RunOptions& o) {
     WaitForSingleObject(process.h, INFINITE);
     r.timed_out = true;
   }
+  // Whatever the child started and left running ends with it: a process
+  // still holding the child's pipes would keep the readers waiting for good.
+  // (Under Wine, the child's first window starts the desktop process, which
+  // gets the child's standard error.)
+  TerminateJobObject(job.h, 1);
   writer.join();
   if (out_reader.joinable()) out_reader.join();
   err_reader.join();
