@@ -84,6 +84,10 @@ Attempt load(const std::string& name) {
   if (wide.find_first_of(L"\\:") != std::wstring::npos) {
     path = full_path(wide);
     a.file = name;
+    if (!is_file(path)) {
+      a.reasons = a.file + ": " + os_error_text(ERROR_FILE_NOT_FOUND);
+      return a;
+    }
   } else {
     const std::wstring program = executable_path();
     const std::size_t sep = program.find_last_of(L"\\/");
@@ -98,11 +102,7 @@ Attempt load(const std::string& name) {
       a.reasons = name + ": not found in " + utf8_from_wide(dirs[0]) + " or " + utf8_from_wide(dirs[1]);
       return a;
     }
-  }
-  if (a.file.empty()) a.file = utf8_from_wide(path);
-  if (!is_file(path)) {
-    a.reasons = a.file + ": " + os_error_text(ERROR_FILE_NOT_FOUND);
-    return a;
+    a.file = utf8_from_wide(path);
   }
   a.handle = ::LoadLibraryExW(path.c_str(), nullptr, kSearchFlags);
   if (a.handle == nullptr) a.reasons = a.file + ": " + load_error_text(static_cast<int>(::GetLastError()), path);

@@ -38,8 +38,9 @@ std::string expand_classes(std::string_view re) {
   // A class escape outside brackets matches its own code points only, even
   // where case is ignored; a bracket expression would take their case
   // variants too, so it is kept out of the case-insensitive scope.
-  const std::string_view open = ignores_case(re) ? "(?-i:[" : "[";
-  const std::string_view close = ignores_case(re) ? "])" : "]";
+  const bool scoped = ignores_case(re);
+  const std::string_view open = scoped ? "(?-i:[" : "[";
+  const std::string_view close = scoped ? "])" : "]";
   std::string out;
   out.reserve(re.size());
   int depth = 0;  // bracket expression nesting

@@ -145,21 +145,10 @@ std::size_t Tokenizer::Impl::enough_ids() const {
 Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough) const {
   if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
   Ids ids;
-  if (enough == SIZE_MAX) {
-    for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
-      if (id) {
-        ids.push_back(*id);
-      } else {
-        model->tokenize(*piece, ids);
-      }
-      return true;
-    });
-    return ids;
-  }
   // Truncation stops the model once the sequence has as many ids as it
   // keeps, counting from the side it keeps: the rest would be cut, and is not
   // encoded. The model encodes at least one piece.
-  if (truncation->direction == Side::Right) {
+  if (enough == SIZE_MAX || truncation->direction == Side::Right) {
     bool full = false;
     for_each_item(text, [&](std::optional<std::uint32_t> id, const std::string* piece) {
       if (full) return false;
