@@ -44,7 +44,8 @@ bool is_closed_pipe_write_error(const std::string& message);
 // run() passes on as U+D800.
 std::string not_unicode(const std::string& linux_bytes);
 
-// The processor time this thread has used, in seconds.
+// The processor time this thread has used, in seconds (on Windows the time in
+// user mode only, test_system_windows.cpp says why).
 double thread_cpu_seconds();
 
 // How far apart the readings of thread_cpu_seconds() may lie: a timed

@@ -28,13 +28,15 @@ bool is_closed_pipe_write_error(const std::string& message) { return message.end
 
 std::string not_unicode(const std::string&) { return "\xED\xA0\x80"; }
 
+// User time only: the heap hands blocks of half a megabyte and more back to
+// the system when they are freed (Wine's does), so a large input's runs would
+// pay the kernel for fresh pages again and again while a small one's reuse
+// warm memory; the growth tests look at the work of our own code.
 double thread_cpu_seconds() {
   FILETIME created, exited, kernel, user;
   if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-  const auto ticks = [](const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns units
+  return static_cast<double>((static_cast<unsigned long long>(user.dwHighDateTime) << 32) | user.dwLowDateTime) *
+         1e-7;  // 100 ns units
 }
 
 // A thread's processor time advances with the clock interrupt: every 15.6 ms
@@ -48,7 +50,7 @@ std::size_t processors_of_process() {
   return static_cast<std::size_t>(std::popcount(static_cast<unsigned long long>(process_mask)));
 }
 
-// The Windows heap keeps freed blocks for reuse on its own.
+// Nothing to set: the kernel's share of the time is not counted (thread_cpu_seconds).
 void keep_freed_memory() {}
 
 }  // namespace talvorine::testing
