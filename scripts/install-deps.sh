@@ -17,11 +17,11 @@ sudo_cmd=""
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 
 # The build of the terminal alone (-DTALVORINE_TESTS=OFF -DTALVORINE_BENCH=OFF)
-# and its run: compiler, CMake and the libraries' headers (and ICU's icupkg, which cuts
+# and its run: compiler, linker, CMake and the libraries' headers (and ICU's icupkg, which cuts
 # its data down); certificates for the pages it fetches.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libonig-dev libicu-dev icu-devtools libpoppler-cpp-dev libcurl4-openssl-dev nlohmann-json3-dev
+  lld libonig-dev libicu-dev icu-devtools libpoppler-cpp-dev libcurl4-openssl-dev nlohmann-json3-dev
   ca-certificates
 )
 # GoogleTest, Google Benchmark, clang for the fuzzers, Python with onnx for the
