@@ -9,7 +9,10 @@
 # Now and then, on a busy machine, Wine ends a program before any of it ran:
 # the process that lost its connection to the Wine server ends at once,
 # silently, with status 0, and other refusals end it with a failure and at
-# most Wine's own lines on standard error. A test program always prints
+# most Wine's own lines on standard error (seen: status 1 after
+# "err:virtual:virtual_alloc_first_teb wine: failed to map the shared user
+# data: c0000018", the fixed address of that page taken in the new process;
+# Debian's Wine has no preloader to hold it free). A test program always prints
 # something of its own, so a run that printed nothing else is such a
 # refusal, whatever its status: it is tried again, a few times, each time
 # said on standard error with Wine's word on it. Any other run, failed or

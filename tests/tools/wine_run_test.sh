@@ -23,8 +23,8 @@ step=${plan[n - 1]:-${plan[${#plan[@]} - 1]}}
 case "$step" in
   silent) exit 1 ;;
   silent0) exit 0 ;;
-  winelines) echo '0024:err:virtual:map_view out of address space' >&2
-             echo 'wine: could not load kernel32.dll, status c0000135' >&2; exit 1 ;;
+  winelines) echo 'err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018' >&2
+             echo '0024:err:module:import_dll Library kernel32.dll not found' >&2; exit 1 ;;
   signal) kill -SEGV $$ ;;
   run) printf '[%s]' "$@"; echo; cat; echo to-stderr >&2; exit 0 ;;
   fail) echo partial; exit 3 ;;
@@ -68,11 +68,11 @@ stub() {
   status=$?
 }
 
-wine_said='0024:err:virtual:map_view out of address space | wine: could not load kernel32\.dll, status c0000135'
+wine_said='err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018 | 0024:err:module:import_dll Library kernel32\.dll not found'
 stub winelines,run 'two words' ''
 check "a start ended with Wine's lines alone is tried again, and said with them" 0 \
   $'[two words][]\ninput' 2 \
-  "^0024:err:virtual" "^wine: could not load" \
+  "^err:virtual:virtual_alloc_first_teb" "^0024:err:module:import_dll" \
   "^note: winelines,run printed nothing and ended with status 1; Wine said: $wine_said; start 2 of 4 next\$" \
   "^to-stderr\$"
 
