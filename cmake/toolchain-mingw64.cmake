@@ -43,9 +43,10 @@ set(ENV{PKG_CONFIG_LIBDIR} "${_pc_dirs}")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# ctest runs the built test programs under Wine, in a Wine prefix of the build tree's
-# own, without Wine's debug chatter. Wine makes the prefix on first use (about 10 s)
-# and says so on standard error: make it before any test that compares its output.
+# What is built runs under Wine, in a Wine prefix of the build tree's own, without
+# Wine's debug chatter (the test programs through tests/support/wine_run.sh instead).
+# Wine makes the prefix on first use (about 10 s) and says so on standard error: make
+# it before any test that compares its output.
 find_program(TALVORINE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TALVORINE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
