@@ -22,7 +22,6 @@
 namespace talvorine {
 namespace {
 
-using testing::model_fixture;
 using testing::ScratchDir;
 
 const std::string kQwenLines =
@@ -61,9 +60,7 @@ std::string printed_in(const ScratchDir& dir, std::string lines) {
 }
 
 void add_reranker(const ScratchDir& dir) {
-  testing::copy_file(model_fixture("reranker/model.onnx"), model_file(dir, "C:/AI_Models/bge_reranker/model.onnx"));
-  testing::copy_file(model_fixture("reranker/tokenizer.json"),
-                     model_file(dir, "C:/AI_Models/bge_reranker/tokenizer.json"));
+  testing::make_reranker_folder(model_file(dir, "C:/AI_Models/bge_reranker"));
 }
 
 void add_qwen(const ScratchDir& dir) {
