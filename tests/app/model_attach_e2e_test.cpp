@@ -261,14 +261,15 @@ std::string tree_listing(const std::filesystem::path& root, bool recursive) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     std::error_code ec;
     const std::string relative = utf8_of(it->path().lexically_relative(root));
-    if (testing::is_link(it->path())) {
+    const bool link = testing::is_link(it->path());
+    if (link) {
       lines.push_back(relative + "@");
     } else if (it->is_directory(ec)) {
       lines.push_back(relative + "/");
     } else {
       lines.push_back(relative + " " + std::to_string(it->file_size(ec)));
     }
-    if (!recursive || testing::is_link(it->path())) it.disable_recursion_pending();
+    if (!recursive || link) it.disable_recursion_pending();
   }
   std::sort(lines.begin(), lines.end());
   std::string listing;
