@@ -42,6 +42,13 @@ std::wstring full_path(const std::wstring& path) {
 
 std::wstring file_name_of(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
+// The folder of the running program; empty when the system gives no path.
+std::wstring program_dir() {
+  const std::wstring program = executable_path();
+  const std::size_t sep = program.find_last_of(L"\\/");
+  return sep == std::wstring::npos ? std::wstring() : program.substr(0, sep);
+}
+
 bool same_name(std::wstring a, std::string_view b) {
   std::wstring wide_b = wide_from_utf8(b);
   const auto lower = [](std::wstring& s) {
@@ -89,9 +96,7 @@ Attempt load(const std::string& name) {
       return a;
     }
   } else {
-    const std::wstring program = executable_path();
-    const std::size_t sep = program.find_last_of(L"\\/");
-    const std::wstring dirs[] = {sep == std::wstring::npos ? L"" : program.substr(0, sep), system_dir()};
+    const std::wstring dirs[] = {program_dir(), system_dir()};
     for (const std::wstring& dir : dirs) {
       if (!dir.empty() && is_file(dir + L"\\" + wide)) {
         path = dir + L"\\" + wide;
@@ -120,9 +125,8 @@ void* DynamicLibrary::symbol(const char* name) const {
 }
 
 std::string executable_dir() {
-  const std::wstring path = executable_path();
-  const std::size_t sep = path.find_last_of(L"\\/");
-  return sep == std::wstring::npos ? "." : utf8_from_wide(path.substr(0, sep));
+  const std::wstring dir = program_dir();
+  return dir.empty() ? "." : utf8_from_wide(dir);
 }
 
 }  // namespace talvorine

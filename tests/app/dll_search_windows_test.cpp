@@ -33,8 +33,7 @@ const char* const kPlantedNames[] = {
 };
 
 void add_models(const std::string& root) {
-  testing::copy_file(testing::model_fixture("reranker/model.onnx"), root + "/bge_reranker/model.onnx");
-  testing::copy_file(testing::model_fixture("reranker/tokenizer.json"), root + "/bge_reranker/tokenizer.json");
+  testing::make_reranker_folder(root + "/bge_reranker");
   testing::make_qwen_folder(root + "/qwen2-vl-2b", {{10, 65}});
 }
 
@@ -99,8 +98,7 @@ TEST(DllSearch, DllsPlantedInTheWorkingDirectoryOrOnPathAreNeverLoaded) {
 // the reranker's attach fails with one line naming the file once and why.
 TEST(DllSearch, ARuntimeThatCannotBeLoadedCostsOneLineThatSaysWhy) {
   ScratchDir models;
-  testing::copy_file(testing::model_fixture("reranker/model.onnx"), models.file("bge_reranker/model.onnx"));
-  testing::copy_file(testing::model_fixture("reranker/tokenizer.json"), models.file("bge_reranker/tokenizer.json"));
+  testing::make_reranker_folder(models.file("bge_reranker"));
   ScratchDir program;
   const std::filesystem::path bin(TALVORINE_BIN);
   for (const char* file : {"talvorine-terminal.exe", "libonig.dll", "libcurl.dll", "talvorine_pdf_reader.dll"}) {

@@ -22,7 +22,6 @@
 namespace talvorine {
 namespace {
 
-using testing::model_fixture;
 using testing::ScratchDir;
 
 const std::string kQwenLines =
@@ -61,9 +60,7 @@ std::string printed_in(const ScratchDir& dir, std::string lines) {
 }
 
 void add_reranker(const ScratchDir& dir) {
-  testing::copy_file(model_fixture("reranker/model.onnx"), model_file(dir, "C:/AI_Models/bge_reranker/model.onnx"));
-  testing::copy_file(model_fixture("reranker/tokenizer.json"),
-                     model_file(dir, "C:/AI_Models/bge_reranker/tokenizer.json"));
+  testing::make_reranker_folder(model_file(dir, "C:/AI_Models/bge_reranker"));
 }
 
 void add_qwen(const ScratchDir& dir) {
@@ -264,14 +261,15 @@ std::string tree_listing(const std::filesystem::path& root, bool recursive) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     std::error_code ec;
     const std::string relative = utf8_of(it->path().lexically_relative(root));
-    if (testing::is_link(it->path())) {
+    const bool link = testing::is_link(it->path());
+    if (link) {
       lines.push_back(relative + "@");
     } else if (it->is_directory(ec)) {
       lines.push_back(relative + "/");
     } else {
       lines.push_back(relative + " " + std::to_string(it->file_size(ec)));
     }
-    if (!recursive || testing::is_link(it->path())) it.disable_recursion_pending();
+    if (!recursive || link) it.disable_recursion_pending();
   }
   std::sort(lines.begin(), lines.end());
   std::string listing;

@@ -42,9 +42,7 @@ std::set<std::string> needed_names(const std::string& file) {
 
 // A working folder with both local models, as the program finds them there.
 void add_models(const ScratchDir& dir) {
-  testing::copy_file(testing::model_fixture("reranker/model.onnx"), dir.file("C:/AI_Models/bge_reranker/model.onnx"));
-  testing::copy_file(testing::model_fixture("reranker/tokenizer.json"),
-                     dir.file("C:/AI_Models/bge_reranker/tokenizer.json"));
+  testing::make_reranker_folder(dir.file("C:/AI_Models/bge_reranker"));
   testing::make_qwen_folder(dir.file("C:/AI_Models/qwen2-vl-2b"), {{10, 65}});
 }
 

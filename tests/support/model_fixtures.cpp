@@ -59,6 +59,12 @@ void write_chain_embeddings(const std::string& dir, const std::map<std::uint32_t
   write_file(dir + "/embed_scales.bin", scales);
 }
 
+void make_reranker_folder(const std::string& dir) {
+  for (const char* f : {"model.onnx", "tokenizer.json"}) {
+    copy_file(model_fixture(std::string("reranker/") + f), dir + "/" + f);
+  }
+}
+
 void make_qwen_folder(const std::string& dir, const std::map<std::uint32_t, std::uint32_t>& next) {
   for (const char* f : {"llmmodel.onnx", "visionmodel.onnx", "tokenizer.json"}) {
     copy_file(model_fixture(std::string("qwen/") + f), dir + "/" + f);

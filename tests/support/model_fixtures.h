@@ -49,6 +49,10 @@ void copy_cut_short(const std::string& from, const std::string& to, std::size_t 
 // zero embeddings: the decoder then ends the turn).
 void write_chain_embeddings(const std::string& dir, const std::map<std::uint32_t, std::uint32_t>& next);
 
+// A folder holding the fixture cross-encoder and its tokenizer as the
+// reranker's files.
+void make_reranker_folder(const std::string& dir);
+
 // A folder holding the fixture decoder, tokenizer and vision graph as the
 // language model's files, with the given chain of next tokens.
 void make_qwen_folder(const std::string& dir, const std::map<std::uint32_t, std::uint32_t>& next);

@@ -16,7 +16,6 @@
 namespace talvorine {
 namespace {
 
-using testing::model_fixture;
 using testing::ScratchDir;
 
 // Runs the test body with the scratch directory as the working directory.
@@ -27,8 +26,7 @@ struct InModelDir : ::testing::Test {
   std::filesystem::path previous = std::filesystem::current_path();
   std::string root = dir.file(testing::kOnWindows ? "AI_Models" : "C:/AI_Models");
   void SetUp() override {
-    testing::copy_file(model_fixture("reranker/model.onnx"), root + "/bge_reranker/model.onnx");
-    testing::copy_file(model_fixture("reranker/tokenizer.json"), root + "/bge_reranker/tokenizer.json");
+    testing::make_reranker_folder(root + "/bge_reranker");
     // The model answers "OK" to every chat.
     testing::make_qwen_folder(root + "/qwen2-vl-2b", {{10, 79}, {79, 75}, {75, 151645}});
     if (testing::kOnWindows) testing::set_env(kModelRootVar, root);
