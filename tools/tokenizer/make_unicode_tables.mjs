@@ -8,48 +8,18 @@
 // Development-time only; CI builds the committed file.
 //
 // usage: node tools/tokenizer/make_unicode_tables.mjs
-import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { ALL, SPLIT_CHUNK, definition, ranges, regexClass, version } from "./code_point_probe.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
-const require = createRequire(path.join(root, "tools/oracle/node_modules/"));
-const { Tokenizer } = require("tokenizers");
-const version = require("tokenizers/package.json").version;
-
-const ALL = [];
-for (let c = 0; c <= 0x10ffff; c++) if (c < 0xd800 || c > 0xdfff) ALL.push(c);
-// Splitting slows down more than linearly with the text's length: short probes.
+// Splitting is probed in short texts (SPLIT_CHUNK); normalising in long ones.
 const CHUNK = 0x8000;
-const SPLIT_CHUNK = 0x400;
-
-function definition(normalizer, preTokenizer) {
-  return Tokenizer.fromString(JSON.stringify({
-    version: "1.0", truncation: null, padding: null, added_tokens: [],
-    normalizer, pre_tokenizer: preTokenizer, post_processor: null, decoder: null,
-    model: { type: "WordLevel", vocab: { a: 0 }, unk_token: "a" },
-  }));
-}
-
-// Code points matched by a one-character regular expression in a Split.
-function regexClass(expr) {
-  const pre = definition(null, { type: "Split", pattern: { Regex: expr }, behavior: "Removed", invert: false })
-    .getPreTokenizer();
-  const member = [];
-  for (let k = 0; k < ALL.length; k += SPLIT_CHUNK) {
-    const cps = ALL.slice(k, k + SPLIT_CHUNK);
-    const hit = new Array(cps.length).fill(true);
-    for (const [, [s, e]] of pre.preTokenizeString(String.fromCodePoint(...cps))) {
-      for (let i = s; i < e; i++) hit[i] = false;
-    }
-    cps.forEach((c, i) => { if (hit[i]) member.push(c); });
-  }
-  return member;
-}
 
 // The normaliser's output for each text, the texts joined in batches by a
 // separator that no component touches and no text holds.
@@ -102,16 +72,6 @@ function preTokenizerVerdict(pre) {
       }
     }
     cps.forEach((c, i) => out.set(c, verdict[i]));
-  }
-  return out;
-}
-
-function ranges(cps) {
-  const sorted = [...cps].sort((a, b) => a - b);
-  const out = [];
-  for (const c of sorted) {
-    if (out.length && out[out.length - 1][1] + 1 === c) out[out.length - 1][1] = c;
-    else out.push([c, c]);
   }
   return out;
 }
