@@ -33,8 +33,8 @@ struct Tokenizer::Impl {
   // How many ids a sequence needs before the model may stop: truncation
   // would cut the rest. None without truncation.
   std::size_t enough_ids() const;
-  // The model stops once the sequence has `enough` ids.
-  Ids encode_sequence(std::string_view text, std::size_t enough) const;
+  // The model stops once the sequence has enough_ids().
+  Ids encode_sequence(std::string_view text) const;
   template <class F>
   void for_each_item(std::string_view text, F&& f) const;
   Encoding finish(std::vector<Ids> parts, bool add_special_tokens) const;
@@ -142,8 +142,9 @@ std::size_t Tokenizer::Impl::enough_ids() const {
   return truncation->max_length;
 }
 
-Ids Tokenizer::Impl::encode_sequence(std::string_view text, std::size_t enough) const {
+Ids Tokenizer::Impl::encode_sequence(std::string_view text) const {
   if (!is_valid_utf8(text)) throw Error("text to encode is not valid UTF-8");
+  const std::size_t enough = enough_ids();
   Ids ids;
   // Truncation stops the model once the sequence has as many ids as it
   // keeps, counting from the side it keeps: the rest would be cut, and is not
@@ -206,15 +207,14 @@ Encoding Tokenizer::Impl::finish(std::vector<Ids> parts, bool add_special_tokens
 
 Encoding Tokenizer::encode(std::string_view text, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  parts.push_back(impl_->encode_sequence(text, impl_->enough_ids()));
+  parts.push_back(impl_->encode_sequence(text));
   return impl_->finish(std::move(parts), add_special_tokens);
 }
 
 Encoding Tokenizer::encode_pair(std::string_view first, std::string_view second, bool add_special_tokens) const {
   std::vector<Ids> parts;
-  const std::size_t enough = impl_->enough_ids();
-  parts.push_back(impl_->encode_sequence(first, enough));
-  parts.push_back(impl_->encode_sequence(second, enough));
+  parts.push_back(impl_->encode_sequence(first));
+  parts.push_back(impl_->encode_sequence(second));
   return impl_->finish(std::move(parts), add_special_tokens);
 }
 

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "complete_added_tokens.h"
+#include "golden_lines.h"
 #include "tokenizer/tokenizer.h"
 
 namespace talvorine {
@@ -20,14 +20,12 @@ namespace {
 using Ids = std::vector<std::uint32_t>;
 
 TEST(AddedTokenStrips, IdsAreTheReferences) {
-  std::ifstream in(std::string(TALVORINE_GOLDEN_DIR) + "/tokenizer/added_token_strips.jsonl");
-  ASSERT_TRUE(in);
-  std::string line;
-  ASSERT_TRUE(std::getline(in, line));
-  const nlohmann::json model = nlohmann::json::parse(line)["model"];
+  const std::vector<nlohmann::json> lines = test::golden_lines("added_token_strips");
+  ASSERT_FALSE(lines.empty());
+  const nlohmann::json& model = lines.front().at("model");
   std::size_t definitions = 0, texts = 0, chosen = 0, unanswered = 0;
-  while (std::getline(in, line)) {
-    const auto d = nlohmann::json::parse(line);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const nlohmann::json& d = lines[i];
     const std::string what = d["what"];
     SCOPED_TRACE(what);
     ++definitions;

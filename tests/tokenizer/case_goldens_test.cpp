@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "golden_lines.h"
 #include "platform/error.h"
 #include "tokenizer/tokenizer.h"
 
@@ -19,12 +19,8 @@ namespace {
 using Ids = std::vector<std::uint32_t>;
 
 void compare(const std::string& name) {
-  std::ifstream in(std::string(TALVORINE_GOLDEN_DIR) + "/tokenizer/" + name + ".jsonl");
-  ASSERT_TRUE(in) << name;
   std::size_t definitions = 0, texts = 0, decodes = 0, failed = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto d = nlohmann::json::parse(line);
+  for (const nlohmann::json& d : test::golden_lines(name)) {
     SCOPED_TRACE(d["what"].get<std::string>());
     Tokenizer tok = [&] {
       if (!d.contains("definition_file")) return Tokenizer::from_json(d["definition"].dump());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_lines.h"
 #include "platform/error.h"
 #include "tokenizer/tokenizer.h"
 
@@ -35,13 +36,9 @@ using PairSet = std::set<std::pair<int, int>>;
 Tally compare(const Tokenizer& tok, const std::string& golden_name, const PairSet& known_divergence = {}) {
   static const std::vector<std::string> corpus = read_corpus();
   EXPECT_GE(corpus.size(), 2000u);
-  std::ifstream in(std::string(TALVORINE_GOLDEN_DIR) + "/tokenizer/" + golden_name + ".jsonl");
-  EXPECT_TRUE(in) << golden_name;
   Tally t;
-  std::string line;
   int reported = 0;
-  while (std::getline(in, line)) {
-    auto g = nlohmann::json::parse(line);
+  for (const nlohmann::json& g : test::golden_lines(golden_name)) {
     if (g.contains("decode")) {
       ++t.decodes;
       std::string got = tok.decode({g["decode"].get<std::uint32_t>()});

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "golden_lines.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "tokenizer/pattern.h"
@@ -69,15 +69,11 @@ TEST(PatternClasses, EscapesInAndOutOfBracketsUseTheTables) {
 // range of the reference's and every 13th code point between (every code
 // point with TALVORINE_FULL_CLASS_SWEEP=1).
 TEST(PatternClasses, EveryCodePointAsTheReferenceHasIt) {
-  std::ifstream in(std::string(TALVORINE_GOLDEN_DIR) + "/tokenizer/regex_classes.jsonl");
-  ASSERT_TRUE(in);
   const char* full_env = std::getenv("TALVORINE_FULL_CLASS_SWEEP");
   const char32_t stride = full_env != nullptr && std::string(full_env) == "1" ? 1 : 13;
   auto scalar = [](char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); };
   std::size_t expressions = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto g = nlohmann::json::parse(line);
+  for (const nlohmann::json& g : test::golden_lines("regex_classes")) {
     const std::string expression = g["expression"];
     std::vector<bool> want(0x110000, false);
     std::vector<bool> probe(0x110000, false);

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "golden_lines.h"
 #include "platform/error.h"
 #include "tokenizer/tokenizer.h"
 
@@ -21,11 +21,8 @@ namespace {
 using Ids = std::vector<std::uint32_t>;
 
 TEST(PipelineParity, IdsAndDecodesAreTheReferences) {
-  std::ifstream in(std::string(TALVORINE_GOLDEN_DIR) + "/tokenizer/parity_pipeline.jsonl");
-  ASSERT_TRUE(in);
   std::size_t definitions = 0, texts = 0, chosen = 0;
-  for (std::string line; std::getline(in, line);) {
-    const auto d = nlohmann::json::parse(line);
+  for (const nlohmann::json& d : test::golden_lines("parity_pipeline")) {
     SCOPED_TRACE(d["what"].get<std::string>());
     ++definitions;
     if (d.value("load_error", false)) {

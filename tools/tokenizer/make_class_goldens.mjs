@@ -6,15 +6,14 @@
 // usage: node tools/tokenizer/make_class_goldens.mjs [--part K/N]
 // (--part writes only every N-th expression from the K-th into NAME.K; run
 // the parts side by side, then once without --part to join them.)
-import { createRequire } from "node:module";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { ranges, regexClass } from "./code_point_probe.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
-const require = createRequire(path.join(root, "tools/oracle/node_modules/"));
-const { Tokenizer } = require("tokenizers");
 
 const r = String.raw;
 export const EXPRESSIONS = [
@@ -39,40 +38,11 @@ export const EXPRESSIONS = [
   r`(?i)\p{Lu}`, r`(?i)\p{Ll}`, r`(?i)[\p{L}]`, r`(?i)\w`, r`(?i)[^\W]`, r`(?i)\d`,
 ];
 
-const ALL = [];
-for (let c = 0; c <= 0x10ffff; c++) if (c < 0xd800 || c > 0xdfff) ALL.push(c);
-
-function members(expr) {
-  const pre = Tokenizer.fromString(JSON.stringify({
-    version: "1.0", pre_tokenizer: { type: "Split", pattern: { Regex: expr }, behavior: "Removed", invert: false },
-    model: { type: "WordLevel", vocab: { a: 0 }, unk_token: "a" },
-  })).getPreTokenizer();
-  const out = [];
-  for (let k = 0; k < ALL.length; k += 0x400) {
-    const cps = ALL.slice(k, k + 0x400);
-    const hit = new Array(cps.length).fill(true);
-    for (const [, [s, e]] of pre.preTokenizeString(String.fromCodePoint(...cps))) {
-      for (let i = s; i < e; i++) hit[i] = false;
-    }
-    cps.forEach((c, i) => { if (hit[i]) out.push(c); });
-  }
-  return out;
-}
-
-function ranges(cps) {
-  const out = [];
-  for (const c of cps) {
-    if (out.length && out[out.length - 1][1] + 1 === c) out[out.length - 1][1] = c;
-    else out.push([c, c]);
-  }
-  return out;
-}
-
 const dest = path.join(root, "tests/golden/tokenizer/regex_classes.jsonl");
 const part = process.argv.includes("--part") ? process.argv[process.argv.indexOf("--part") + 1].split("/").map(Number) : null;
 if (part) {
   const lines = EXPRESSIONS.filter((_, i) => i % part[1] === part[0])
-    .map((expression) => JSON.stringify({ expression, ranges: ranges(members(expression)) }));
+    .map((expression) => JSON.stringify({ expression, ranges: ranges(regexClass(expression)) }));
   fs.writeFileSync(`${dest}.${part[0]}`, lines.join("\n") + "\n");
 } else {
   const parts = fs.readdirSync(path.dirname(dest)).filter((f) => f.startsWith("regex_classes.jsonl."));
@@ -82,7 +52,7 @@ if (part) {
       byExpression.set(JSON.parse(l).expression, l);
     }
   }
-  const lines = EXPRESSIONS.map((e) => byExpression.get(e) ?? JSON.stringify({ expression: e, ranges: ranges(members(e)) }));
+  const lines = EXPRESSIONS.map((e) => byExpression.get(e) ?? JSON.stringify({ expression: e, ranges: ranges(regexClass(e)) }));
   fs.writeFileSync(dest, lines.join("\n") + "\n");
   for (const f of parts) fs.unlinkSync(path.join(path.dirname(dest), f));
   console.log(`${dest}: ${lines.length} expressions`);

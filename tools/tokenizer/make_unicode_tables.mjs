@@ -8,62 +8,38 @@
 // Development-time only; CI builds the committed file.
 //
 // usage: node tools/tokenizer/make_unicode_tables.mjs
-import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { ALL, SPLIT_CHUNK, definition, ranges, regexClass, version } from "./code_point_probe.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
-const require = createRequire(path.join(root, "tools/oracle/node_modules/"));
-const { Tokenizer } = require("tokenizers");
-const version = require("tokenizers/package.json").version;
-
-const ALL = [];
-for (let c = 0; c <= 0x10ffff; c++) if (c < 0xd800 || c > 0xdfff) ALL.push(c);
-// Splitting slows down more than linearly with the text's length: short probes.
+// Splitting is probed in short texts (SPLIT_CHUNK); normalising in long ones.
 const CHUNK = 0x8000;
-const SPLIT_CHUNK = 0x400;
 
-function definition(normalizer, preTokenizer) {
-  return Tokenizer.fromString(JSON.stringify({
-    version: "1.0", truncation: null, padding: null, added_tokens: [],
-    normalizer, pre_tokenizer: preTokenizer, post_processor: null, decoder: null,
-    model: { type: "WordLevel", vocab: { a: 0 }, unk_token: "a" },
-  }));
-}
-
-// Code points matched by a one-character regular expression in a Split.
-function regexClass(expr) {
-  const pre = definition(null, { type: "Split", pattern: { Regex: expr }, behavior: "Removed", invert: false })
-    .getPreTokenizer();
-  const member = [];
-  for (let k = 0; k < ALL.length; k += SPLIT_CHUNK) {
-    const cps = ALL.slice(k, k + SPLIT_CHUNK);
-    const hit = new Array(cps.length).fill(true);
-    for (const [, [s, e]] of pre.preTokenizeString(String.fromCodePoint(...cps))) {
-      for (let i = s; i < e; i++) hit[i] = false;
-    }
-    cps.forEach((c, i) => { if (hit[i]) member.push(c); });
-  }
-  return member;
-}
-
-// The normaliser's output for each code point on its own (joined by a
-// private-use separator that no component touches).
-function perCodePoint(normalizer, suffix = "", sep = "\u{E000}") {
+// The normaliser's output for each text, the texts joined in batches by a
+// separator that no component touches and no text holds.
+function normalizedForms(normalizer, texts, sep = "\u{E000}") {
   const n = definition(normalizer, null).getNormalizer();
-  const out = new Map();
-  for (let k = 0; k < ALL.length; k += CHUNK) {
-    const cps = ALL.slice(k, k + CHUNK).filter((c) => String.fromCodePoint(c) !== sep);
-    const text = cps.map((c) => String.fromCodePoint(c) + suffix).join(sep);
-    const parts = n.normalizeString(text).split(sep);
-    if (parts.length !== cps.length) throw new Error(`separator lost probing ${JSON.stringify(normalizer)}`);
-    cps.forEach((c, i) => out.set(c, parts[i]));
+  const out = [];
+  for (let k = 0; k < texts.length; k += CHUNK) {
+    const batch = texts.slice(k, k + CHUNK);
+    const parts = n.normalizeString(batch.join(sep)).split(sep);
+    if (parts.length !== batch.length) throw new Error(`separator lost probing ${JSON.stringify(normalizer)}`);
+    out.push(...parts);
   }
   return out;
+}
+
+// The normaliser's output for each code point on its own.
+function perCodePoint(normalizer, sep = "\u{E000}") {
+  const cps = ALL.filter((c) => String.fromCodePoint(c) !== sep);
+  const forms = normalizedForms(normalizer, cps.map((c) => String.fromCodePoint(c)), sep);
+  return new Map(cps.map((c, i) => [c, forms[i]]));
 }
 
 // ICU's Normalizer2 (uconv's transliterators do not reorder marks as it does).
@@ -73,17 +49,7 @@ execFileSync("c++", ["-std=c++17", "-O1", "-o", icuTool, path.join(here, "icu_no
 const icuVersion = execFileSync("pkg-config", ["--modversion", "icu-uc"]).toString().trim();
 
 // Both libraries' form of each text (none holds U+0000 or U+E000).
-function refForms(type, texts) {
-  const n = definition({ type }, null).getNormalizer();
-  const out = [];
-  for (let k = 0; k < texts.length; k += CHUNK) {
-    const batch = texts.slice(k, k + CHUNK);
-    const parts = n.normalizeString(batch.join("\u{E000}")).split("\u{E000}");
-    if (parts.length !== batch.length) throw new Error(`separator lost in the reference's ${type}`);
-    out.push(...parts);
-  }
-  return out;
-}
+const refForms = (type, texts) => normalizedForms({ type }, texts);
 function icuForms(form, texts) {
   const parts = execFileSync(icuTool, [form], { input: Buffer.from(texts.join("\0"), "utf8"), maxBuffer: 1 << 28 })
     .toString("utf8").split("\0");
@@ -106,16 +72,6 @@ function preTokenizerVerdict(pre) {
       }
     }
     cps.forEach((c, i) => out.set(c, verdict[i]));
-  }
-  return out;
-}
-
-function ranges(cps) {
-  const sorted = [...cps].sort((a, b) => a - b);
-  const out = [];
-  for (const c of sorted) {
-    if (out.length && out[out.length - 1][1] + 1 === c) out[out.length - 1][1] = c;
-    else out.push([c, c]);
   }
   return out;
 }
@@ -169,7 +125,7 @@ console.error(`regex classes probed; ${bracketClasses.map(([n]) => n).join(", ")
 
 // --- BERT categories and other per-character rules --------------------------
 const bertOff = { clean_text: false, handle_chinese_chars: false, strip_accents: false, lowercase: false };
-const clean = perCodePoint({ type: "BertNormalizer", ...bertOff, clean_text: true }, "", "\u4E00");
+const clean = perCodePoint({ type: "BertNormalizer", ...bertOff, clean_text: true }, "\u4E00");
 const bertControl = ALL.filter((c) => clean.get(c) === "");
 const bertSpace = ALL.filter((c) => c !== 0x20 && clean.get(c) === " ");
 const chinese = perCodePoint({ type: "BertNormalizer", ...bertOff, handle_chinese_chars: true });
